@@ -27,3 +27,9 @@ extern int32_t CombinationQuiesceChecks, CombinationSingular;
 extern int32_t TablebasesEnabled, TablebaseDepthCutStart, TablebaseTimeShare;
 
 void SetOptionDefaults();  // the start-up values that InitEngine sets
+
+// "setoption" with a non-empty value: finds the option by name (ignoring case), converts the
+// value and stores it when it is in range. 1 when stored, 0 when ignored.
+int ApplyOption(const char* name, const char* value);
+// "setoption" without a value: the buttons "Clear Hash" and "Clear PosLearning".
+int PressOptionButton(const char* name);
