@@ -27,7 +27,7 @@ class LearningSearch : public LearningTempDir {
     EnsureEngine();
     Received = HostRecord{};
     memcpy(savedPath_, LearningFilePath, sizeof savedPath_);
-    snprintf(LearningFilePath, sizeof LearningFilePath, "%s/kestrane.pl2", dir_.c_str());
+    SetLearningFile((dir_ + "/kestrane.pl2").c_str());
     Run("setoption name Position Learning value true");
     Run("ucinewgame");
     Run("setoption name Clear Hash");
@@ -38,8 +38,7 @@ class LearningSearch : public LearningTempDir {
   }
   void TearDown() override {
     Run("setoption name King Safety value 100");
-    memcpy(LearningFilePath, savedPath_, sizeof savedPath_);
-    SetTimeMode(TimeFixedDepth, 3);
+    SetLearningFile(savedPath_);
     LearningTempDir::TearDown();
   }
   static void Run(const std::string& command) {
