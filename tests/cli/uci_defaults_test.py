@@ -147,6 +147,15 @@ def main():
         check("two programs sharing a learning file: every record of both, whole", sound and len(records) == 12,
               f"{len(data)} bytes, {len(records)} records")
 
+        # A full file system: the record that cannot be written is named, the move still comes.
+        if os.path.exists("/dev/full"):
+            lines = run(program, ["setoption name Position Learning value true",
+                                  "setoption name Learning File value /dev/full", f"position fen {surprise}",
+                                  "go depth 9"], gui)
+            check("a learning file on a full file system is named and the move still comes",
+                  any("could not be written" in l for l in lines) and any(l.startswith("bestmove h3h6") for l in lines),
+                  " | ".join(l for l in lines if "string" in l or "bestmove" in l))
+
         # A refused position leaves no position: bestmove 0000 until one is accepted.
         lines = run(program, ["position startpos moves e2e4", "position fen not/a/fen w - - 0 1", "go depth 3",
                               "go wtime 1000 btime 1000", "position startpos", "go depth 2"], gui)
