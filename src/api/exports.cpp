@@ -17,6 +17,7 @@
 #include "search/root_search.h"
 #include "search/search_flags.h"
 #include "search/trans_table.h"
+#include "tablebase/syzygy.h"
 
 #define EXPORT extern "C" KESTRANE_API
 
@@ -58,6 +59,7 @@ EXPORT void KESTRANE_CDECL KestraneQuit() {
   if (!EngineInitialised) return;
   ReleaseEngine();
   StopTablebases();
+  SyzygyRelease();
   EngineInitialised = 0;
 }
 

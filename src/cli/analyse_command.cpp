@@ -17,7 +17,7 @@
 static int Usage() {
   fprintf(stderr,
           "usage: kestrane analyse [--fen FEN] [--depth D | --movetime MS | --nodes N] [--multipv K]"
-          " [--path DIR[;DIR]]\n");
+          " [--path DIR[;DIR]] [--syzygy DIR[:DIR]]\n");
   return 2;
 }
 
@@ -35,7 +35,7 @@ static int Execute(const std::string& line) {
 }
 
 int AnalyseCommand(int argc, char** argv) {
-  std::string fen, limit = "depth 10", lines = "1", paths;
+  std::string fen, limit = "depth 10", lines = "1", paths, syzygy;
   bool tablebases = false;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
@@ -45,6 +45,8 @@ int AnalyseCommand(int argc, char** argv) {
       fen = value;
     } else if ((option == "--depth" || option == "--movetime" || option == "--nodes") && IsCount(value)) {
       limit = option.substr(2) + " " + value;
+    } else if (option == "--syzygy") {
+      syzygy = value;
     } else if (option == "--path") {
       paths = value;
       tablebases = true;
@@ -71,6 +73,7 @@ int AnalyseCommand(int argc, char** argv) {
     KestraneQuit();
     return 2;
   }
+  if (!syzygy.empty()) Execute("setoption name SyzygyPath value " + syzygy);
   Execute("setoption name Position Learning value false");
   Execute("setoption name MultiPV value " + lines);
   Execute(position);

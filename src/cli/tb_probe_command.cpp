@@ -1,5 +1,6 @@
 // `kestrane tb probe [--path DIRS] [FEN]`: the exact result of a position and of every
-// legal move from it, read from the registered tablebase files.
+// legal move from it, read from the registered tablebase files; with `--syzygy DIRS` from
+// Syzygy tables instead.
 #include "cli/tb_probe_command.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "board/piece_lists.h"
 #include "board/playable.h"
 #include "board/root_ply.h"
+#include "cli/tb_syzygy_probe.h"
 #include "kestrane.h"
 #include "tablebase/endgame_table.h"
 
@@ -206,9 +208,16 @@ void ProbeFenLines() {
 
 int TbProbeCommand(int argc, char** argv) {
   const char* paths = nullptr;
+  const char* syzygy = nullptr;
   std::string fen;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--path") == 0) {
+    if (std::strcmp(argv[i], "--syzygy") == 0) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "kestrane tb probe: --syzygy needs a list of directories\n");
+        return 2;
+      }
+      syzygy = argv[++i];
+    } else if (std::strcmp(argv[i], "--path") == 0) {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "kestrane tb probe: --path needs a list of directories\n");
         return 2;
@@ -219,6 +228,7 @@ int TbProbeCommand(int argc, char** argv) {
       fen += argv[i];
     }
   }
+  if (syzygy) return TbSyzygyProbe(syzygy, fen.c_str());
   if (paths)
     TBInitExtern(paths, 0);
   else

@@ -52,6 +52,11 @@ int64_t ReadOnlyFileSize(int64_t handle);  // bytes, or -1
 int ReadFileAt(int64_t handle, uint64_t offset, void* buffer, int size);
 void CloseReadOnlyFile(int64_t handle);
 
+// A new directory that only this user may use, under the system's temporary directory
+// (TMPDIR, else /tmp), named `prefix` and six random characters; its path into out (size
+// bytes). 1 on success; 0 on Windows, where nothing needs it.
+int MakePrivateDirectory(const char* prefix, char* out, int size);
+
 // The separator put between a directory and a file name.
 #ifdef _WIN32
 constexpr char PathSeparator = '\\';

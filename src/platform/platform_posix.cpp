@@ -189,3 +189,11 @@ void* AllocateTableMemory(size_t bytes) {
 
 void FreeTableMemory(void* block) { std::free(block); }
 #endif
+
+int MakePrivateDirectory(const char* prefix, char* out, int size) {
+  const char* base = getenv("TMPDIR");
+  if (!base || !*base) base = "/tmp";
+  const int n = snprintf(out, size_t(size), "%s/%sXXXXXX", base, prefix);
+  if (n < 0 || n >= size) return 0;
+  return mkdtemp(out) != nullptr;
+}

@@ -133,3 +133,8 @@ void* AllocateTableMemory(size_t bytes) { return std::calloc(1, bytes == 0 ? 1 :
 
 void FreeTableMemory(void* block) { std::free(block); }
 #endif
+
+int MakePrivateDirectory(const char*, char* out, int size) {
+  if (size > 0) out[0] = 0;
+  return 0;
+}

@@ -11,6 +11,7 @@
 #include "search/learning_file.h"
 #include "search/learning_path.h"
 #include "search/trans_table.h"
+#include "tablebase/syzygy.h"
 
 enum OptionKind { OptionSpin, OptionCheck, OptionCombo, OptionHash, OptionButton, OptionText };
 
@@ -75,6 +76,24 @@ static int SetLearningFileOption(const char* value) {
   return 1;
 }
 
+// Syzygy tables: "<empty>" (or nothing) uses none. Every accepted value frees the tables in
+// use and looks for them again; what was left out and why is named.
+static int SetSyzygyPathOption(const char* value) {
+  const char* paths = (value[0] == 0 || strcmp(value, "<empty>") == 0) ? "" : value;
+  if (!SyzygySupported()) {
+    SendInfoString("SyzygyPath: this build has no Syzygy support (libfathom was missing); no tables are used");
+    return 1;
+  }
+  SyzygyFileReport report;
+  const int men = SyzygyUsePaths(paths, &report);
+  if (report.problem[0])
+    SendInfoString("SyzygyPath: %d entries or files left out, the first: %.200s", report.skippedEntries + report.rejected,
+                   report.problem);
+  if (men > 0) SendInfoString("Syzygy: tables of up to %d pieces found", men);
+  else SendInfoString("Syzygy: no tables found");
+  return 1;
+}
+
 constexpr int BothLists = ListedForHost | ListedForUci;
 
 #define SPIN(label, target, low, high, start, listing, kept) \
@@ -98,6 +117,10 @@ static const OptionEntry OptionTable[] = {
     CHECK("Keep Hash Tables", "true", nullptr, BothLists, &KeepHashMain, &KeepHashSecond),
     CHECK("Position Learning", "true", "false", BothLists, &PositionLearning),
     {"Learning File", OptionText, {}, 0, 0, nullptr, "<empty>", ListedForUci, 1, nullptr, nullptr, SetLearningFileOption},
+    {"SyzygyPath", OptionText, {}, 0, 0, nullptr, "<empty>", ListedForUci, 1, nullptr, nullptr, SetSyzygyPathOption},
+    SPIN("SyzygyProbeDepth", &SyzygyProbeDepth, 1, 100, "1", ListedForUci, 0),
+    CHECK("Syzygy50MoveRule", "true", nullptr, ListedForUci, &Syzygy50MoveRule),
+    SPIN("SyzygyProbeLimit", &SyzygyProbeLimit, 0, 7, "7", ListedForUci, 0),
     CHECK("Prefer Open Positions", "false", nullptr, BothLists, &PreferOpenPositions),
     COMBO("Use Tablebases", TablebaseChoices, "Normal", &TablebasesEnabled, &TablebaseDepthCutStart,
           &TablebaseTimeShare),
@@ -193,6 +216,11 @@ int ApplyOption(const char* name, const char* value) {
 }
 
 int IsOptionName(const char* name) { return FindOption(name) != nullptr; }
+
+int OptionTakesText(const char* name) {
+  const OptionEntry* entry = FindOption(name);
+  return entry && entry->kind == OptionText;
+}
 
 int PressOptionButton(const char* name) {
   const OptionEntry* entry = FindOption(name);

@@ -27,5 +27,7 @@ int OptionLine(int index, int audience, char* text, int size);
 int ApplyOption(const char* name, const char* value);
 // "setoption" without a value: the buttons "Clear Hash" and "Clear PosLearning". 1 when pressed.
 int PressOptionButton(const char* name);
+// 1 when the name (ignoring case) is an option that takes a text (a file or a path list).
+int OptionTakesText(const char* name);
 // 1 when the name (ignoring case) is an option or a button.
 int IsOptionName(const char* name);

@@ -1,12 +1,14 @@
 #include "protocol/setoption_command.h"
 
+#include <cstring>
+
 #include "protocol/interpreter.h"
 #include "protocol/options.h"
 #include "protocol/words.h"
 #include "search/search_flags.h"
 
 constexpr int OptionNameSize = 256;
-constexpr int OptionValueSize = 800;
+constexpr int OptionValueSize = 8192;  // room for long path lists
 
 void SetOptionCommand(char** cursor) {
   if (SearchSessionRunning()) return;
@@ -15,6 +17,7 @@ void SetOptionCommand(char** cursor) {
   char* target = nullptr;
   int size = 0;
   int starting = 0;
+  bool valueCut = false;
   // Words after "name" build the name, words after "value" the value; both are cut at
   // their buffer's size.
   while (const char* word = NextWord(cursor)) {
@@ -26,6 +29,7 @@ void SetOptionCommand(char** cursor) {
       if (starting) target[0] = 0;
       else AppendBounded(target, size, " ");
       AppendBounded(target, size, word);
+      if (target == value && strlen(value) + 1 >= size_t(size)) valueCut = true;
       starting = 0;
     }
   }
@@ -33,6 +37,10 @@ void SetOptionCommand(char** cursor) {
     SendInfoString("setoption: no option name given");
   } else if (!IsOptionName(name)) {
     SendInfoString("setoption: unknown option '%.40s'", name);
+  } else if (valueCut && OptionTakesText(name)) {
+    // A path cut short would name another file or directory.
+    SendInfoString("setoption: the value of '%.40s' is longer than %d characters; nothing changed", name,
+                   OptionValueSize - 2);
   } else if (value[0] == 0 ? !PressOptionButton(name) : !ApplyOption(name, value)) {
     SendInfoString("setoption: '%.40s' does not take the value '%.40s'", name, value);
   }

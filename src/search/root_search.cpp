@@ -25,6 +25,8 @@
 #include "search/search.h"
 #include "search/search_flags.h"
 #include "search/search_reports.h"
+#include "search/syzygy_root.h"
+#include "search/syzygy_search.h"
 #include "search/time_control.h"
 #include "search/trans_table.h"
 
@@ -104,6 +106,7 @@ static PlyState* SetUpSearch(Position* pos, const SearchRequest& request) {
   PlyState* root = PrepareRoot(pos, &GameHistory[GameLength]);
   ReportRootNode = root;
   TablebasePieceLimit = RootTablebasePieceLimit(root);
+  StartSyzygySearch();
 
   SetDrawContempt(root->side);
   RepetitionShift = (PhaseCode & 0x64) ? 2 : 1;
@@ -442,7 +445,14 @@ Move SearchRoot(Position* pos, const SearchRequest& request, Move* ponderMove) {
   PlyState* root = SetUpSearch(pos, request);
   RootInfo.tablebaseScore = NoTablebaseScore;
   if (!RootIsOver(pos, root)) {
+    const int32_t nalimovLimit = TablebasePieceLimit;
     ProbeRootTablebase(pos, root);
+    // Where both families hold the root, Nalimov's distance to mate decides, and the Syzygy
+    // scores stay out of a search whose score is checked against it.
+    if (RootInfo.tablebaseScore != NoTablebaseScore || TablebasePieceLimit != nalimovLimit)
+      StopSyzygyProbes();
+    else
+      RankSyzygyRoot(pos, root);
     IterativeDeepening(pos, root);
   }
 

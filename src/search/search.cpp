@@ -18,6 +18,7 @@
 #include "search/repetition.h"
 #include "search/search_node.h"
 #include "search/search_pruning.h"
+#include "search/syzygy_search.h"
 #include "search/time_control.h"
 #include "platform/platform.h"
 #include "tablebase/probe.h"
@@ -317,6 +318,14 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
       TablebaseHits++;
       NextPollPoint = NextPollPoint > 250 ? NextPollPoint - 250 : 0;
       return Leave(node, result > 0 ? result - ply : result < 0 ? result + ply : TablebaseDrawScore(node));
+    }
+  }
+  if (node->menCount <= SyzygyPieceLimit) {
+    const int result = ProbeSyzygyInSearch(pos, node, depth);
+    if (result != NoTablebaseScore) {
+      TablebaseHits++;
+      NextPollPoint = NextPollPoint > 250 ? NextPollPoint - 250 : 0;
+      return Leave(node, result);
     }
   }
   if (pos->pieceCount[WPawn] + pos->pieceCount[BPawn] == 0 && node->phaseCount[White] + node->phaseCount[Black] <= 1)
