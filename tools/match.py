@@ -12,6 +12,9 @@
   tools/match.py ... --fen "8/8/8/8/3k4/8/4r3/K6Q w - - 0 1" --games 1 --nalimov-path DIR
                                         (every game starts from the FEN; kestrane reads the
                                          tablebases of DIR)
+  tools/match.py ... --fen "8/8/8/3k4/8/8/8/K6R w - - 0 1" --games 2 --colour white \
+      --syzygy-path DIR                 (kestrane plays White in every game and probes the
+                                         Syzygy tables of DIR)
   tools/match.py ... --nalimov-path DIR --tb-stats
                                         (kestrane's tablebase hits per second and the share
                                          of its search time spent in probes)
@@ -313,6 +316,9 @@ def main():
                         help="file of opening lines, one line of UCI moves each (tools/openings.txt)")
     parser.add_argument("--fen", default=None, help="every game starts from this position (no opening lines)")
     parser.add_argument("--nalimov-path", default=None, help="tablebase directories for kestrane (NalimovPath)")
+    parser.add_argument("--syzygy-path", default=None, help="Syzygy table directories for kestrane (SyzygyPath)")
+    parser.add_argument("--colour", choices=["alternate", "white", "black"], default="alternate",
+                        help="kestrane's colour: exchanged every game, or always the same")
     parser.add_argument("--tb-stats", action="store_true",
                         help="kestrane runs with debug on; its tablebase hits and probe time are summed")
     args = parser.parse_args()
@@ -326,6 +332,8 @@ def main():
         options.append(("Position Learning", "true"))
     if args.nalimov_path:
         options.append(("NalimovPath", args.nalimov_path))
+    if args.syzygy_path:
+        options.append(("SyzygyPath", args.syzygy_path))
     options += [tuple(option.split("=", 1)) for option in args.engine_option]
     hash_cycle = [int(h) for h in args.hash_cycle.split(",")] if args.hash_cycle else []
     ours = Engine(os.path.abspath(args.engine) if os.path.exists(args.engine) else args.engine, "kestrane", options)
@@ -346,7 +354,7 @@ def main():
         theirs.start()
         for game in range(args.games):
             opening = openings[(game // 2) % len(openings)]
-            ours_white = game % 2 == 0
+            ours_white = game % 2 == 0 if args.colour == "alternate" else args.colour == "white"
             white, black = (ours, theirs) if ours_white else (theirs, ours)
             if hash_cycle:
                 ours.send(f"setoption name Hash value {hash_cycle[game % len(hash_cycle)]}")

@@ -32,5 +32,8 @@ static bool ZeroingMove(Move move) {
 int ProbeSyzygyInSearch(const Position* pos, const PlyState* node, int depth) {
   if (node->ply == 0 || node->menCount > SyzygyPieceLimit || depth < SyzygyProbeDepth || !ZeroingMove(node[-1].move))
     return NoTablebaseScore;
-  return SyzygyScore(SyzygyProbeWdl(pos, node), node);
+  const int wdl = SyzygyProbeWdl(pos, node);
+  // A lost position in check may be checkmate: the search scores that as mate itself.
+  if (wdl == SyzygyLoss && (node->flags & InCheckFlag)) return NoTablebaseScore;
+  return SyzygyScore(wdl, node);
 }

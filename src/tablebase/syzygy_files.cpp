@@ -150,13 +150,14 @@ int LinkSyzygyFiles(const char* paths, char* linkDir, int size, SyzygyFileReport
     return 0;
   }
   const char* entry = paths;
+  int entries = 0;
   for (;;) {
     const char* stop = strchr(entry, SyzygyListSeparator);
     const size_t length = stop ? size_t(stop - entry) : strlen(entry);
     if (length > 0) {
       const std::string directory(entry, length);
       std::error_code ec;
-      if (length > size_t(SyzygyMaxDirectoryLength) || report->directories >= SyzygyMaxDirectories) {
+      if (length > size_t(SyzygyMaxDirectoryLength) || ++entries > SyzygyMaxDirectories) {
         report->skippedEntries++;
         Note(report, "a directory name that is too long, or more directories than are searched");
       } else if (!fs::is_directory(directory, ec)) {

@@ -11,7 +11,7 @@ constexpr char SyzygyListSeparator = ';';
 #else
 constexpr char SyzygyListSeparator = ':';
 #endif
-constexpr int SyzygyMaxDirectories = 64;
+constexpr int SyzygyMaxDirectories = 64;  // entries of a path list looked at
 constexpr int SyzygyMaxDirectoryLength = 4096;
 constexpr int SyzygyProblemSize = 240;
 constexpr int SyzygyLinkDirSize = 512;
@@ -25,7 +25,7 @@ struct SyzygyFileReport {
   char problem[SyzygyProblemSize];  // the first thing left out and why; empty when none
 };
 
-// Men of a table name ("KRPvKR" -> 6): a king and queens, rooks, bishops, knights or pawns
+// Men of a table name ("KRPvKR" -> 5): a king and queens, rooks, bishops, knights or pawns
 // for each side, "v" between them, three to seven men; 0 for anything else.
 int SyzygyNameMen(const char* stem);
 // 1 when the file's size, kind mark and piece list fit its name and kind (.rtbw or .rtbz);
