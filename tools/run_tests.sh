@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 # wine32 is an i386 package: the architecture is added before the package lists are read.
 packages="cmake ninja-build g++ libgtest-dev g++-mingw-w64-i686 binutils-mingw-w64-i686 python3
-  xvfb xauth xboard polyglot stockfish wine wine32:i386 clang libclang-rt-14-dev"
+  xvfb xauth xboard polyglot stockfish wine wine32:i386 clang libclang-rt-14-dev libfathom-dev fathom"
 missing=""
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing="$missing $package"
@@ -59,7 +59,7 @@ unset ASAN_OPTIONS UBSAN_OPTIONS
 echo "== ThreadSanitizer build, the tests that stop a search from another thread, the UCI program's threads"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRANE_TSAN=ON > /dev/null
 cmake --build build-tsan -j "$jobs" --target kestrane_tests kestrane
-TSAN_OPTIONS=halt_on_error=1 build-tsan/kestrane_tests --gtest_filter='Analyse.*:Interpreter.*:TbProbe.*:TbIndexThreads.*:TbCacheThreads.*' --gtest_brief=1
+TSAN_OPTIONS=halt_on_error=1 build-tsan/kestrane_tests --gtest_filter='Analyse.*:Interpreter.*:TbProbe.*:TbIndexThreads.*:TbCacheThreads.*:SyzygyThreads.*' --gtest_brief=1
 TSAN_OPTIONS=halt_on_error=1 python3 tests/cli/uci_stress_test.py build-tsan/kestrane --rounds 2
 
 echo "== kestrane.dll for 32-bit Windows"

@@ -29,6 +29,14 @@ static const char* ClassText(int wdl) {
   }
 }
 
+// A position of the game has come back since the last capture or pawn move.
+static bool RepeatedSinceZeroing(const Position* pos, const PlyState* root) {
+  for (const uint32_t* a = pos->keyPtr; a - root->irreversible >= 4; --a)
+    for (const uint32_t* b = a - 4; b >= root->irreversible; b -= 2)
+      if (*a == *b) return true;
+  return false;
+}
+
 static SyzygyRootResult Probed;
 
 void RankSyzygyRoot(Position* pos, PlyState* root) {
@@ -55,10 +63,13 @@ void RankSyzygyRoot(Position* pos, PlyState* root) {
     if (a.wdl != b.wdl) return a.wdl > b.wdl;
     return losing ? a.dtz > b.dtz : a.dtz < b.dtz;
   });
+  // Once a position has come back, a win goes the shortest way to its next zeroing move, so
+  // that no position can come back a third time.
+  const bool shortestOnly = best == SyzygyWin && RepeatedSinceZeroing(pos, root);
   Move kept[MaxRootMoves + 1];
   int k = 0;
   for (int i = 0; i < n && listed[i].wdl == best; ++i) {
-    if (losing && listed[i].dtz != listed[0].dtz) break;
+    if ((losing || shortestOnly) && listed[i].dtz != listed[0].dtz) break;
     kept[k++] = listed[i].move;
   }
   kept[k] = 0;

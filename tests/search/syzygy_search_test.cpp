@@ -129,6 +129,22 @@ TEST_F(SyzygySearch, RootKeepsTheWinningMoves) {
   EXPECT_GT(TablebaseHits, 0);
 }
 
+// Once the game has come back to a position, a win keeps only its shortest way to the next
+// zeroing move (here: to mate), so the engine cannot walk into a threefold repetition.
+TEST_F(SyzygySearch, AfterARepetitionOnlyTheShortestWinsStay) {
+  const char* const knightBishop = "8/8/8/4k3/8/8/8/KBN5 w - - 0 1";
+  Search(knightBishop, 4);
+  const std::vector<std::string> free = RootMoves();
+  Received = HostRecord{};
+  Notes().clear();
+  Run("ucinewgame");
+  Run(std::string("position fen ") + knightBishop + " moves b1c2 e5d6 c2b1 d6e5");
+  Run("go depth 4");
+  const std::vector<std::string> shortest = RootMoves();
+  EXPECT_GT(free.size(), shortest.size());
+  EXPECT_EQ(shortest, (std::vector<std::string>{"a1b2", "c1d3", "c1e2"})) << "the three with distance 58";
+}
+
 // A piece down, the only drawing move is played; without the ranking a search may lose.
 TEST_F(SyzygySearch, DrawIsHeldAPieceDown) {
   ASSERT_EQ(MovesOfClass(BishopHolds, SyzygyDraw), std::vector<std::string>{"d1e1"});
