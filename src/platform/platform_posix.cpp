@@ -188,7 +188,6 @@ void* AllocateTableMemory(size_t bytes) {
 }
 
 void FreeTableMemory(void* block) { std::free(block); }
-#endif
 
 int MakePrivateDirectory(const char* prefix, char* out, int size) {
   const char* base = getenv("TMPDIR");
@@ -197,3 +196,5 @@ int MakePrivateDirectory(const char* prefix, char* out, int size) {
   if (n < 0 || n >= size) return 0;
   return mkdtemp(out) != nullptr;
 }
+
+#endif

@@ -132,9 +132,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
 void* AllocateTableMemory(size_t bytes) { return std::calloc(1, bytes == 0 ? 1 : bytes); }
 
 void FreeTableMemory(void* block) { std::free(block); }
-#endif
 
 int MakePrivateDirectory(const char*, char* out, int size) {
   if (size > 0) out[0] = 0;
   return 0;
 }
+
+#endif
