@@ -6,8 +6,8 @@
 Checks the option lines of "uci", the answers to good and bad SyzygyPath values (missing
 directories, empty entries, thousands of characters, a value too long to take, damaged
 copies of tables), that a won KRvK root is played with a winning move and a KBvKR root a
-piece down with its one drawing move, and that the program ends cleanly and leaves no link
-directory behind. Skipped (exit 0) without Syzygy support or tables. Exit status 1 on failure.
+piece down with its one drawing move, that the program ends cleanly and leaves no link
+directory behind, and what `kestrane tb probe --syzygy` prints. Skipped (exit 0) without Syzygy support or tables. Exit status 1 on failure.
 """
 import glob
 import os
@@ -114,6 +114,22 @@ def main():
         check("the program ends cleanly", status == 0, str(status))
         check("no link directory is left behind", not glob.glob(os.path.join(work, "kestrane-syzygy-*")),
               str(glob.glob(os.path.join(work, "*"))))
+
+        probe = subprocess.run([program, "tb", "probe", "--syzygy", tables, "8/8/8/8/3pP3/8/8/K1k5 b - e3 0 1"],
+                               capture_output=True, text=True, env=env, timeout=60)
+        out = probe.stdout.splitlines()
+        check("tb probe --syzygy: the position", out[:1] == ["Black to move: win, distance to zero 1 plies"], str(out[:1]))
+        check("tb probe --syzygy: the en-passant capture first",
+              len(out) > 3 and out[3].split()[:4] == ["d4e3", "d4xe3", "win", "1"], str(out[3:4]))
+        lines = subprocess.run([program, "tb", "probe", "--syzygy", tables], capture_output=True, text=True, env=env,
+                               input="8/8/8/3k4/8/8/8/K6R w - - 0 1\nnot a fen\n8/8/8/3k4/8/8/8/K6R w - - 90 1\n",
+                               timeout=60).stdout.splitlines()
+        check("tb probe --syzygy, FENs from standard input",
+              lines == ["win dtz 29 best a1a2 moves 16/0/0", "error: not a legal position",
+                        "cursed win dtz 29 best a1a2 moves 16/0/0"], str(lines))
+        missing = subprocess.run([program, "tb", "probe", "--syzygy", "/nonexistent", "8/8/8/3k4/8/8/8/K6R w - - 0 1"],
+                                 capture_output=True, text=True, env=env, timeout=60)
+        check("tb probe --syzygy without tables: status 1", missing.returncode == 1, str(missing.returncode))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("syzygy uci: " + ("all passed" if not FAILURES else f"{len(FAILURES)} failed"))
