@@ -5,8 +5,8 @@
 # protocol stress test again under AddressSanitizer and UndefinedBehaviorSanitizer and under
 # ThreadSanitizer, the export tables of libkestrane.so and kestrane.dll, a GUI-like host
 # driving libkestrane.so and, under wine, kestrane.dll, the kestrane program under xboard
-# and polyglot (a game and an analysis session, headless under Xvfb), and a short run of
-# every fuzz target over its seed corpus.
+# and polyglot (a game and an analysis session, headless under Xvfb), Syzygy conversion
+# games against stockfish, and a short run of every fuzz target over its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -87,6 +87,9 @@ ctest --test-dir build --output-on-failure
 
 echo "== the kestrane program under xboard and polyglot: a game against stockfish, an analysis session"
 python3 tests/cli/xboard_test.py build/kestrane --opponent stockfish
+
+echo "== Syzygy conversion games against stockfish: four wins, two draws held a piece down"
+python3 tests/cli/syzygy_games_test.py build/kestrane
 
 echo "== fuzz targets, a short run over their seed corpora"
 tools/fuzz.sh --runs 1000
