@@ -214,13 +214,14 @@ TEST_F(SyzygySearch, NalimovDecidesWhereBothHoldTheRoot) {
 // Where both answer, the results agree: a Nalimov mate in n <= 50 is a Syzygy win, a longer
 // one a win or a cursed win, a draw a draw, a loss a loss or a blessed loss.
 TEST_F(SyzygySearch, NalimovAndSyzygyAgree) {
-  static const char* const names[] = {"kqkr", "kqk", "krk"};
-  const char* dir = GeneratedTablesDir(names, 3);
+  // The tables other tests use too: the generated directory is shared by the test program.
+  static const char* const names[] = {"kqkr", "kqk"};
+  const char* dir = GeneratedTablesDir(names, 2);
   ASSERT_NE(dir, nullptr) << GeneratedTablesError();
   ASSERT_EQ(RestartTablebases(dir, 4096), 4);
   int compared = 0;
-  for (const char* endgame : {"KQvKR", "KQvK", "KRvK"}) {
-    for (const std::string& fen : RandomSyzygyFens(endgame, 150, 7)) {
+  for (const char* endgame : {"KQvKR", "KQvK"}) {
+    for (const std::string& fen : RandomSyzygyFens(endgame, 250, 7)) {
       Run("position fen " + fen);
       LoadRootIntoPosition(EnginePosition);
       PlyState* root = PrepareRoot(EnginePosition, &GameHistory[GameLength]);
