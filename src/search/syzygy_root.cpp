@@ -5,6 +5,7 @@
 
 #include "board/option_values.h"
 #include "board/position.h"
+#include "search/multi_pv.h"
 #include "search/repetition.h"
 #include "search/root_moves.h"
 #include "search/root_search.h"
@@ -76,6 +77,7 @@ void RankSyzygyRoot(Position* pos, PlyState* root) {
   RestrictRootMoves(&RootInfo, kept);
   for (int i = 0; i < RootInfo.count; ++i) RootInfo.moves[i].key = RootInfo.count - i;
   RootInfo.singleMove = RootInfo.count == 1;
+  if (RootInfo.lines > 1) StartLineTable(&Lines, &RootInfo);  // lines only for the moves kept
   if (FindRootMove(&RootInfo, RootInfo.bestMove) < 0) RootInfo.bestMove = 0;  // a learned move that spoils the result
 
   const int side = root->side;

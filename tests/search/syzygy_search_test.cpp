@@ -145,6 +145,23 @@ TEST_F(SyzygySearch, AfterARepetitionOnlyTheShortestWinsStay) {
   EXPECT_EQ(shortest, (std::vector<std::string>{"a1b2", "c1d3", "c1e2"})) << "the three with distance 58";
 }
 
+// Several lines: only the moves that keep the win are reported.
+TEST_F(SyzygySearch, MultipleLinesShowOnlyTheMovesKept) {
+  const std::vector<std::string> winning = MovesOfClass(RookKeepsTheWin, SyzygyWin);
+  Run("setoption name MultiPV value 20");
+  Search(RookKeepsTheWin, 5);
+  Run("setoption name MultiPV value 1");
+  std::vector<std::string> reported;
+  for (const std::string& line : Received.lines) {
+    const size_t pv = line.find(" pv ");
+    if (line.find("depth 5 ") == std::string::npos || pv == std::string::npos) continue;
+    reported.push_back(line.substr(pv + 4, 4));
+  }
+  std::sort(reported.begin(), reported.end());
+  reported.erase(std::unique(reported.begin(), reported.end()), reported.end());
+  EXPECT_EQ(reported, winning);
+}
+
 // A piece down, the only drawing move is played; without the ranking a search may lose.
 TEST_F(SyzygySearch, DrawIsHeldAPieceDown) {
   ASSERT_EQ(MovesOfClass(BishopHolds, SyzygyDraw), std::vector<std::string>{"d1e1"});
