@@ -67,6 +67,7 @@ static const OptionEntry OptionTable[] = {
     {"Hash", OptionHash, {}, 2, 4096, nullptr, "32", ListedForUci, 1, nullptr},
     CHECK("Ponder", "true", ListedForUci, &PonderEnabled),
     SPIN("MultiPV", &MultiPV, 1, 20, "1", ListedForUci, 1),
+    CHECK("UCI_Chess960", "false", ListedForUci, &Chess960Notation),
     CHECK("Keep Hash Tables", "true", BothLists, &KeepHashMain, &KeepHashSecond),
     CHECK("Position Learning", "true", BothLists, &PositionLearning),
     CHECK("Prefer Open Positions", "false", BothLists, &PreferOpenPositions),

@@ -36,8 +36,10 @@ void PositionCommand(char** cursor) {
       AppendBounded(fen, FenTextSize, word);
       AppendBounded(fen, FenTextSize, " ");
     }
-    if (!ParseFen(fen, board, &state) || !IsPlayablePosition(board, &state)) {
-      SendInfoString("position: not a playable FEN; the position stays as it was");
+    const char* problem = nullptr;
+    if (!ParseFen(fen, board, &state, &problem) || !IsPlayablePosition(board, &state)) {
+      SendInfoString("position: not a playable FEN (%s); the position stays as it was",
+                     problem ? problem : "the position cannot be played");
       return;
     }
   } else {

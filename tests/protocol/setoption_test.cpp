@@ -197,11 +197,12 @@ TEST_F(SetOption, TheProgramListsEveryOptionTheHostListsAndItsOwn) {
   for (int i = 0; OptionLine(i, ListedForHost, text, sizeof text); ++i) host.push_back(text);
   for (int i = 0; OptionLine(i, ListedForUci, text, sizeof text); ++i) program.push_back(text);
   ASSERT_EQ(host.size(), 29u);
-  ASSERT_EQ(program.size(), host.size() + 5);
+  ASSERT_EQ(program.size(), host.size() + 6);
   EXPECT_EQ(program[0], "option name Hash type spin min 2 max 4096 default 32");
   EXPECT_EQ(program[1], "option name Ponder type check default true");
   EXPECT_EQ(program[2], "option name MultiPV type spin min 1 max 20 default 1");
-  EXPECT_EQ(std::vector<std::string>(program.begin() + 3, program.end() - 2), host);
+  EXPECT_EQ(program[3], "option name UCI_Chess960 type check default false");
+  EXPECT_EQ(std::vector<std::string>(program.begin() + 4, program.end() - 2), host);
   EXPECT_EQ(program[program.size() - 2], "option name Clear Hash type button");
   EXPECT_EQ(program.back(), "option name Clear PosLearning type button");
   EXPECT_EQ(OptionDefaultNumber("hash"), 32);
