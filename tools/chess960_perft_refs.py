@@ -13,37 +13,23 @@ Depths 1 to 5 always; depth 6 where its count stays small enough for the slow ti
 The positions are drawn from a fixed seed, so a new run writes the same file.
 """
 import argparse
+import os
 import random
 import subprocess
+import sys
 
-KNIGHT_ROOK_KING = ["NNRKR", "NRNKR", "NRKNR", "NRKRN", "RNNKR", "RNKNR", "RNKRN", "RKNNR", "RKNRN", "RKRNN"]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import chess_rules  # noqa: E402
+
 DEPTH6_LIMIT = 12_000_000  # depth 6 only when depth 5 stays under this
 
 
 def start_rank(number):
-    """The back rank of start position `number` (0..959) in the standard numbering."""
-    rank = [None] * 8
-    number, light = divmod(number, 4)
-    rank[2 * light + 1] = "B"
-    number, dark = divmod(number, 4)
-    rank[2 * dark] = "B"
-    number, queen = divmod(number, 6)
-    empty = [f for f in range(8) if rank[f] is None]
-    rank[empty[queen]] = "Q"
-    empty = [f for f in range(8) if rank[f] is None]
-    for f, piece in zip(empty, KNIGHT_ROOK_KING[number]):
-        rank[f] = piece
-    return "".join(rank)
+    return chess_rules.chess960_start_fen(number).split()[0].split("/")[-1]
 
 
 def start_fen(number):
-    rank = start_rank(number)
-    king = rank.index("K")
-    rooks = [f for f in range(8) if rank[f] == "R"]
-    letters = "".join("ABCDEFGH"[f] for f in reversed(rooks))
-    castling = letters + letters.lower()
-    assert rooks[0] < king < rooks[1]
-    return f"{rank.lower()}/pppppppp/8/8/8/8/PPPPPPPP/{rank} w {castling} - 0 1"
+    return chess_rules.chess960_start_fen(number)
 
 
 class Stockfish:
