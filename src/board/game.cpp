@@ -155,14 +155,17 @@ static bool IsLegalAtRoot(PlyState* root, Move move) {
 }
 
 // The castling a text names in the notation in force, 0 for none; a castling step in the
-// other notation gives MoveNull, which matches no move.
+// other notation gives MoveNull, which matches no move. A king stepping where its castling
+// rook stood once is a plain move.
 static Move CastlingOfText(Move parsed, int side) {
   const int from = MoveFrom(parsed), to = MoveTo(parsed);
   for (int wingIndex = 0; wingIndex < 2; wingIndex++) {
     const CastlingWing& wing = GameCastling.wing[side][wingIndex];
     if (wing.move == 0 || from != MoveFrom(wing.move)) continue;
     const bool kingTakesRook = Chess960Notation || !IsStandardCastling(wing, wingIndex);
-    if (kingTakesRook ? to == wing.rookFrom : (parsed & MoveCastle) && to == MoveTo(wing.move)) return wing.move;
+    if (kingTakesRook ? to == wing.rookFrom && RootBoard[to] == WRook + side * BlackBit
+                      : (parsed & MoveCastle) && to == MoveTo(wing.move))
+      return wing.move;
   }
   return (parsed & MoveCastle) ? MoveNull : 0;
 }

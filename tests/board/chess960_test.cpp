@@ -249,6 +249,25 @@ TEST_F(Chess960Game, RightsFollowTheirRooks) {
   }
 }
 
+// Once the castling rook has left (or been taken), the king's step onto its square is a
+// plain king move in either notation.
+TEST_F(Chess960Game, KingStepOntoTheRooksOldSquareIsPlain) {
+  for (int notation : {0, 1}) {
+    for (const char* rookMove : {"a1a2", "a1a8"}) {
+      Start("r3k3/8/8/8/8/8/8/RK6 w Aa - 0 1", notation);
+      for (const char* text : {rookMove, "e8e7"}) {
+        const Move move = ParseLegalGameMove(text);
+        ASSERT_NE(move, 0u) << text;
+        ASSERT_EQ(ApplyGameMove(move), 1);
+      }
+      const Move step = ParseLegalGameMove("b1a1");
+      ASSERT_NE(step, 0u) << rookMove << " notation " << notation;
+      EXPECT_FALSE(step & MoveCastle);
+      EXPECT_EQ(Text(step), "b1a1");
+    }
+  }
+}
+
 // Stored castling words are plausible exactly as the position's layout allows.
 TEST_F(Chess960Game, PlausibleCastlingFollowsTheLayout) {
   Start("4k3/8/8/8/8/8/8/5KR1 w G - 0 1", 1);
