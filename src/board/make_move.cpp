@@ -189,6 +189,7 @@ PlyState* MakeMove(Position* pos, PlyState* ps) {
     if (move != wing.move || !CastlingIsOpen(pos, side, CastlingWingOf(move))) return nullptr;
     const int rook = WRook + side * BlackBit;
     if (to != wing.rookFrom && wing.rookTo != from) {
+      // King, then rook: the order the attack lists of the standard castling were always kept in.
       CoreMake(pos, next, from, to, mover, 0, 0);
       CoreMake(pos, next, wing.rookFrom, wing.rookTo, rook, 0, 0);
     } else {
