@@ -196,7 +196,8 @@ def main():
           and any(l.startswith("option name MultiPV") for l in lines)
           and "option name NalimovPath type string default <empty>" in lines
           and "option name NalimovCache type spin default 32 min 1 max 1024" in lines
-          and sum(l.startswith("option name") for l in lines) == 38, f"{len(lines)} lines")
+          and "option name UCI_Chess960 type check default false" in lines
+          and sum(l.startswith("option name") for l in lines) == 39, f"{len(lines)} lines")
     p.send("isready")
     check("isready", p.collect("readyok", 5)[1] is not None)
 
