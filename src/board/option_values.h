@@ -27,6 +27,7 @@ extern int32_t Test1, Test2, Test3;
 extern int32_t StyleLateMoveReductions, StyleHangingReduction, StyleMultiCut;
 extern int32_t CombinationQuiesceChecks, CombinationSingular;
 extern int32_t TablebasesEnabled, TablebaseDepthCutStart, TablebaseTimeShare;
+extern int32_t Chess960Notation;                  // UCI_Chess960: castling written as the king taking its rook
 // Syzygy tables: probed from this remaining depth on, in positions of at most SyzygyProbeLimit
 // men; with Syzygy50MoveRule a win the fifty-move rule spoils counts as a draw.
 extern int32_t SyzygyProbeDepth, Syzygy50MoveRule, SyzygyProbeLimit;

@@ -17,7 +17,7 @@
 static int Usage() {
   fprintf(stderr,
           "usage: kestrane analyse [--fen FEN] [--depth D | --movetime MS | --nodes N] [--multipv K]"
-          " [--path DIR[;DIR]] [--syzygy DIR[:DIR]]\n");
+          " [--path DIR[;DIR]] [--syzygy DIR[:DIR]] [--chess960]\n");
   return 2;
 }
 
@@ -36,9 +36,13 @@ static int Execute(const std::string& line) {
 
 int AnalyseCommand(int argc, char** argv) {
   std::string fen, limit = "depth 10", lines = "1", paths, syzygy;
-  bool tablebases = false;
+  bool tablebases = false, chess960 = false;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
+    if (option == "--chess960") {
+      chess960 = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
     const char* value = argv[++i];
     if (option == "--fen") {
@@ -59,8 +63,10 @@ int AnalyseCommand(int argc, char** argv) {
   std::string position = fen.empty() ? "position startpos" : "position fen " + fen;
   int8_t board[65];
   RootState state;
-  if (!fen.empty() && !(ParseFen(fen.c_str(), board, &state) && IsPlayablePosition(board, &state))) {
-    fprintf(stderr, "kestrane analyse: not a playable FEN: %s\n", fen.c_str());
+  const char* problem = nullptr;
+  if (!fen.empty() && !(ParseFen(fen.c_str(), board, &state, &problem) && IsPlayablePosition(board, &state))) {
+    fprintf(stderr, "kestrane analyse: not a playable FEN (%s): %s\n", problem ? problem : "the position cannot be played",
+            fen.c_str());
     return 2;
   }
 
@@ -76,6 +82,7 @@ int AnalyseCommand(int argc, char** argv) {
   if (!syzygy.empty()) Execute("setoption name SyzygyPath value " + syzygy);
   Execute("setoption name Position Learning value false");
   Execute("setoption name MultiPV value " + lines);
+  if (chess960) Execute("setoption name UCI_Chess960 value true");
   Execute(position);
   Execute("go " + limit);
   PrintLine(CheckedBestMove(TakeBestMoveText()));
