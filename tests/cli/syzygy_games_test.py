@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Conversion games: kestrane with only SyzygyPath set against stockfish (without tables),
-one game from each start through the referee (tools/match.py) at 5 s + 0.05 s.
+one game from each start through the referee (tools/match.py) at 10 s + 0.1 s (at 5 s +
+0.05 s stockfish tends to lose KQvKR on time instead of being mated).
 
   tests/cli/syzygy_games_test.py [build/kestrane] [TABLE_DIR]
 
@@ -33,7 +34,7 @@ def main():
     failures = 0
     for name, fen, expected in STARTS:
         out = subprocess.run([sys.executable, referee, "--engine", program, "--opponent", stockfish, "--games", "1",
-                              "--tc", "5+0.05", "--fen", fen, "--colour", "white", "--syzygy-path", tables],
+                              "--tc", "10+0.1", "--fen", fen, "--colour", "white", "--syzygy-path", tables],
                              capture_output=True, text=True, timeout=600).stdout
         game = next((line for line in out.splitlines() if line.startswith("game")), "")
         # A loss on time of the opponent on a busy machine still counts; kestrane's own events do not.
