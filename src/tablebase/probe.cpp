@@ -1,9 +1,11 @@
 #include "tablebase/probe.h"
 
+#include "board/legal_count.h"
 #include "board/position.h"
 #include "tablebase/endgame_lookup.h"
 #include "tablebase/registry.h"
 #include "tablebase/table_read.h"
+#include "tablebase/tb_lock.h"
 
 constexpr int SquareListSize = 24;
 
@@ -73,9 +75,10 @@ static int32_t ResultOfRaw(int32_t raw) {
   return raw == -32767 ? CheckmatedResult : 32767;
 }
 
-int ProbeTablebaseList(const int32_t* counts, const int32_t* white, const int32_t* black, int32_t side,
-                       int32_t epSquare, int32_t* result) {
-  if (!counts || !white || !black || !result || (side != 0 && side != 1) || TbMaxPieces == 0) return 0;
+// The probe proper; the caller is counted among the readers of the registrations.
+static int ProbeRegistered(const int32_t* counts, const int32_t* white, const int32_t* black, int32_t side,
+                           int32_t epSquare, int32_t* result) {
+  if (TbMaxPieces == 0) return 0;
   int record = EndgameLookup(counts);
   if (record == 0 || !SquaresAreSound(counts, white, black)) return 0;
   const int32_t ep = EnPassantForIndex(counts, white, black, side, epSquare);
@@ -103,7 +106,16 @@ int ProbeTablebaseList(const int32_t* counts, const int32_t* white, const int32_
   return 1;
 }
 
-int ProbeTablebaseResult(const Position* pos, const PlyState* ps, int32_t* result) {
+int ProbeTablebaseList(const int32_t* counts, const int32_t* white, const int32_t* black, int32_t side,
+                       int32_t epSquare, int32_t* result) {
+  if (!counts || !white || !black || !result || (side != 0 && side != 1)) return 0;
+  EnterTbReading();
+  const int found = ProbeRegistered(counts, white, black, side, epSquare, result);
+  LeaveTbReading();
+  return found;
+}
+
+int ProbeTablebaseResult(Position* pos, PlyState* ps, int32_t* result) {
   int32_t counts[10] = {}, squares[2][SquareListSize] = {};
   for (int color = 0; color < 2; ++color) {
     const uint8_t* list = pos->pieceList[color];
@@ -120,13 +132,8 @@ int ProbeTablebaseResult(const Position* pos, const PlyState* ps, int32_t* resul
     }
   }
   const int epField = int(ps->flags & EnPassantMask);
-  return ProbeTablebaseList(counts, squares[0], squares[1], ps->side, epField ? epField - 1 : 0, result);
-}
-
-int ProbeTablebase(const Position* pos, const PlyState* ps) {
-  int32_t result;
-  if (!ProbeTablebaseResult(pos, ps, &result)) return NoTablebaseResult;
-  if (result == CheckmatedResult) return -MateScore;
-  if (result > 0) return (15000 - result) * 2;
-  return result < 0 ? (-15001 - result) * 2 : 0;
+  if (!ProbeTablebaseList(counts, squares[0], squares[1], ps->side, epField ? epField - 1 : 0, result)) return 0;
+  // A one-byte table has no code of its own for "checkmated": the board decides it.
+  if ((ps->flags & InCheckFlag) && CountLegalMoves(pos, ps) == 0) *result = CheckmatedResult;
+  return 1;
 }
