@@ -51,17 +51,6 @@ uint64_t PartEntriesOf(int record, int tableSide, int part) {
   return count - first < perPart ? count - first : perPart;
 }
 
-int PartOfIndex(int record, uint64_t index, uint64_t* entryInPart) {
-  if (!IsSplit(record)) {
-    *entryInPart = index;
-    return 0;
-  }
-  uint64_t perPart = SplitPartEntries(record);
-  *entryInPart = index % perPart;
-  uint64_t part = index / perPart;
-  return part < uint64_t(MaxTablebaseParts) ? int(part) : MaxTablebaseParts;
-}
-
 int FileSideIsRegistered(int record, int tableSide) {
   for (char* path : TbRecords[record].side[tableSide].paths)
     if (path) return 1;
@@ -107,27 +96,6 @@ int64_t OpenPartFile(TbFileSide* fileSide, int part) {
   return fileSide->openHandles[part] - 1;
 }
 
-int HoldTableInMemory(int record, int tableSide) {
-  if (record < 1 || record >= EndgameRecordCount || tableSide < 0 || tableSide > 1) return 0;
-  TbFileSide* fileSide = &TbRecords[record].side[tableSide];
-  uint64_t bytes = IndexCountOf(record, tableSide) * uint64_t(EntrySizeOf(record));
-  LockTb(&fileSide->lock);
-  int held = fileSide->memoryTable != nullptr;
-  if (!held && PartCountOf(record, tableSide) == 1 && fileSide->paths[0] && bytes <= uint64_t(INT32_MAX)) {
-    uint8_t* table = static_cast<uint8_t*>(malloc(size_t(bytes)));
-    int64_t file = OpenReadOnlyFile(fileSide->paths[0]);
-    if (table && file != NoFileHandle && ReadFileAt(file, 0, table, int(bytes)) == int(bytes)) {
-      fileSide->memoryTable = table;
-      table = nullptr;
-      held = 1;
-    }
-    free(table);
-    CloseReadOnlyFile(file);
-  }
-  UnlockTb(&fileSide->lock);
-  return held;
-}
-
 void ReleaseRegistrations() {
   ResetTableCache();  // cached blocks belong to the block maps freed here
   for (TbRecordFiles& record : TbRecords)
@@ -142,8 +110,6 @@ void ReleaseRegistrations() {
         FreeDatacompFile(descriptor);
         descriptor = nullptr;
       }
-      free(fileSide.memoryTable);
-      fileSide.memoryTable = nullptr;
       FreeBlockMap(fileSide.blockMap);
       fileSide.blockMap = nullptr;
       UnlockTb(&fileSide.lock);
@@ -231,7 +197,7 @@ static int64_t OpenCompressedPart(char* name, char* extension, int record) {
 // (also when it already was).
 static int RegisterPart(char* name, size_t directoryLength, int record, int tableSide, int part) {
   TbFileSide* fileSide = &TbRecords[record].side[tableSide];
-  if (fileSide->memoryTable || fileSide->paths[part]) return 1;
+  if (fileSide->paths[part]) return 1;
   uint64_t expected = PartEntriesOf(record, tableSide, part);
   if (expected == 0 || !DriveAnswers(name)) return 0;
   char* extension = BuildFileName(name, directoryLength, record, tableSide, part);

@@ -194,19 +194,6 @@ TEST_F(TbRegistry, CompressedNamesAreNotRegisteredWithoutTheDecoder) {
   EXPECT_FALSE(FileSideIsRegistered(kqkr, 0));
 }
 
-TEST_F(TbRegistry, TableHeldInMemoryAnswersWithoutItsFile) {
-  const int krk = Record("krk");
-  WriteTableFiles(dir.path, krk);
-  const ProbeArgs position = ProbeArgsOfFen("8/8/8/3k4/8/8/8/K6R w - - 0 1");
-  WriteResult(dir.path, krk, 0, IndexOfPosition(krk, position), 11);
-  EXPECT_EQ(InitExtern(dir.path), 3);
-  ASSERT_EQ(HoldTableInMemory(krk, 0), 1);
-  ASSERT_EQ(remove(dir.File("krk.nbw").c_str()), 0);
-  int32_t result = 0;
-  EXPECT_EQ(Probe(position, &result), 1);
-  EXPECT_EQ(result, 11);
-}
-
 }  // namespace
 
 namespace {
