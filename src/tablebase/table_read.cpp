@@ -19,7 +19,7 @@ static int32_t DecodeEntry(const uint8_t* entry, int entrySize) {
 int ReadTableValue(int record, int tableSide, uint64_t index, int32_t* raw) {
   if (record < 1 || record >= EndgameRecordCount || tableSide < 0 || tableSide > 1) return 0;
   if (index >= IndexCountOf(record, tableSide) || !FileSideIsRegistered(record, tableSide)) return 0;
-  const int size = EntrySizeOf(record);
+  const int size = RegisteredEntrySize(record, tableSide);
   uint8_t entry[2];
   // Through the block cache: 8192 one-byte or 4096 two-byte entries a block.
   const int found = size == 1
