@@ -158,7 +158,7 @@ def main():
           and any(l.startswith("option name MultiPV") for l in lines)
           and "option name NalimovPath type string default <empty>" in lines
           and "option name NalimovCache type spin default 32 min 1 max 1024" in lines
-          and sum(l.startswith("option name") for l in lines) == 36, f"{len(lines)} lines")
+          and sum(l.startswith("option name") for l in lines) == 38, f"{len(lines)} lines")
     p.send("isready")
     check("isready", p.collect("readyok", 5)[1] is not None)
 
@@ -220,6 +220,7 @@ def main():
             "\t  \t", "x" * 200000]
     for line in junk:
         p.send(line)
+    p.send("stop")  # a go without a limit it can read searches until stopped
     p.send("isready")
     lines, at = p.collect("readyok", 10)
     strings = [l for l in lines if l.startswith("info string")]

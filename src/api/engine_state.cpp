@@ -2,7 +2,6 @@
 
 ThreadClock EngineThreadClock;
 char PositionLine[PositionLineSize];
-char GoParameters[GoParametersSize];
-char NextBestList[NextBestListSize];
+SearchRequest HostRequest = DepthRequest(3);
 int32_t LastAnalysePondered = 1;
 int32_t EngineInitialised;

@@ -8,7 +8,9 @@
 #include "kestrane.h"
 #include "platform/platform.h"
 #include "protocol/host_callbacks.h"
+#include "protocol/go_command.h"
 #include "protocol/interpreter.h"
+#include "protocol/position_command.h"
 #include "board/option_values.h"
 #include "protocol/report.h"
 #include "protocol/words.h"
@@ -17,9 +19,6 @@
 #include "search/trans_table.h"
 
 #define EXPORT extern "C" KESTRANE_API
-
-// "go " + "ponder " + GoParameters + " searchmoves " + NextBestList, with room to spare.
-constexpr int GoLineSize = 4 + 7 + GoParametersSize + 13 + NextBestListSize + 8;
 
 static int RunCommand(const char* text) {
   char line[32];
@@ -50,6 +49,7 @@ EXPORT int32_t KESTRANE_CDECL KestraneInit(int32_t hashKb, const KestraneCallbac
   if (!InitEngine(hashKb)) return -1;
   StartTablebases();
   LastAnalysePondered = 1;
+  HostRequest = DepthRequest(3);
   EngineInitialised = 1;
   return hashKb;
 }
@@ -79,48 +79,55 @@ EXPORT void KESTRANE_CDECL KestraneEnterMove(const char* move) {
   AppendBounded(PositionLine, PositionLineSize, move);
 }
 
+// The host's seconds as milliseconds; a negative time counts as none left.
+static int32_t HostMilliseconds(int32_t seconds) {
+  int64_t ms = int64_t(seconds) * 1000;
+  return ms < 0 ? 0 : ms > INT32_MAX ? INT32_MAX : int32_t(ms);
+}
+
+// One time control at a time: each call replaces the limits of the one before.
+static void SetHostClock(int32_t movesToGo, int32_t seconds, int32_t incrementSeconds) {
+  SearchRequest request{};
+  request.given = LimitWhiteTime | LimitBlackTime;
+  request.time[0] = request.time[1] = HostMilliseconds(seconds);
+  request.increment[0] = request.increment[1] = HostMilliseconds(incrementSeconds);
+  if (movesToGo > 0) {
+    request.given |= LimitMovesToGo;
+    request.movesToGo = movesToGo;
+  }
+  request.lines = 1;
+  HostRequest = request;
+}
+
 EXPORT void KESTRANE_CDECL KestraneSetTime(int32_t movesToGo, int32_t seconds, int32_t incrementSeconds) {
-  int time = int(int64_t(seconds) * 1000), increment = int(int64_t(incrementSeconds) * 1000);
-  if (incrementSeconds == 0)
-    snprintf(GoParameters, GoParametersSize, "movestogo %d wtime %d btime %d", int(movesToGo), time, time);
-  else
-    snprintf(GoParameters, GoParametersSize, "movestogo %d wtime %d btime %d winc %d binc %d", int(movesToGo),
-             time, time, increment, increment);
+  SetHostClock(movesToGo, seconds, incrementSeconds);
 }
 
 EXPORT void KESTRANE_CDECL KestraneSetBlitz(int32_t seconds, int32_t incrementSeconds) {
-  int time = int(int64_t(seconds) * 1000), increment = int(int64_t(incrementSeconds) * 1000);
-  if (incrementSeconds == 0)
-    snprintf(GoParameters, GoParametersSize, "wtime %d btime %d", time, time);
-  else
-    snprintf(GoParameters, GoParametersSize, "wtime %d btime %d winc %d binc %d", time, time, increment,
-             increment);
+  SetHostClock(0, seconds, incrementSeconds);
 }
 
 EXPORT void KESTRANE_CDECL KestraneSetDepth(int32_t depth) {
-  snprintf(GoParameters, GoParametersSize, "depth %d", int(depth));
+  HostRequest = DepthRequest(depth < 1 ? 1 : depth > 99 ? 99 : depth);
 }
 
-EXPORT void KESTRANE_CDECL KestraneSetInfinite() { CopyBounded(GoParameters, GoParametersSize, "infinite"); }
+EXPORT void KESTRANE_CDECL KestraneSetInfinite() { HostRequest = InfiniteRequest(); }
 
 // Every root move of the search that just ended but its best, for the next-best search the
 // host asked for; a search with one root move leaves the list as it was.
-static void FillNextBestList() {
+static void KeepOtherRootMoves(SearchRequest* request) {
   if (RootInfo.count <= 1) return;
-  NextBestList[0] = 0;
-  for (int i = 0; i < RootInfo.count; ++i) {
-    if (RootInfo.moves[i].move == RootInfo.bestMove) continue;
-    char text[16];
-    MoveToText(text, RootInfo.moves[i].move);
-    AppendBounded(NextBestList, NextBestListSize, text);
-  }
+  int n = 0;
+  for (int i = 0; i < RootInfo.count && n < SearchMovesCapacity; ++i)
+    if (RootInfo.moves[i].move != RootInfo.bestMove) request->searchMoves[n++] = RootInfo.moves[i].move;
+  request->searchMoves[n] = 0;
 }
 
+// The whole call is one search session: a stop, ponder hit or next-best request sent while the
+// game's moves are still being replayed counts as well as one sent during the search.
 EXPORT int32_t KESTRANE_CDECL KestraneAnalyse(int32_t ponder, int32_t lines) {
   // A call from inside a running search (through a callback) changes nothing.
-  if (!EngineInitialised || SearchMode.load(std::memory_order_relaxed) != 0) return 1;
-  NextBestFlag.store(0, std::memory_order_relaxed);
-  NextBestList[0] = 0;
+  if (!EngineInitialised || !BeginSearchSession(ponder == 1 ? SearchPondering : SearchThinking)) return 1;
   LineSentFlag = 0;
   if (ponder == 1) {
     LastAnalysePondered = 1;
@@ -130,19 +137,21 @@ EXPORT int32_t KESTRANE_CDECL KestraneAnalyse(int32_t ponder, int32_t lines) {
     LastAnalysePondered = 0;
   }
   MultiPV = lines;
-  ExecuteCommand(PositionLine);
-  do {
-    char go[GoLineSize];
-    CopyBounded(go, GoLineSize, ponder == 1 ? "go ponder " : "go ");
-    AppendBounded(go, GoLineSize, GoParameters);
-    if (NextBestFlag.load(std::memory_order_relaxed)) {
-      NextBestFlag.store(0, std::memory_order_relaxed);
-      AppendBounded(go, GoLineSize, " searchmoves ");
-      AppendBounded(go, GoLineSize, NextBestList);
-    }
-    ExecuteCommand(go);
-    if (NextBestFlag.load(std::memory_order_relaxed)) FillNextBestList();
-  } while (NextBestFlag.load(std::memory_order_relaxed));
+  SearchRequest request = HostRequest;
+  request.ponder = ponder == 1;
+  request.lines = lines;
+  request.searchMoves[0] = 0;
+  char* cursor = PositionLine;
+  const char* first = NextWord(&cursor);
+  if (first && strcmp(first, "position") == 0) SetUpGamePosition(&cursor);
+  PositionLine[0] = 0;  // the line is consumed, as the interpreter splits it
+  for (;;) {
+    SearchAndAnswer(request);
+    if (!NextBestFlag.load(std::memory_order_relaxed)) break;
+    KeepOtherRootMoves(&request);
+    if (!TakeNextBestRequest()) break;
+  }
+  EndSearchSession();
   return 1;
 }
 
@@ -150,8 +159,7 @@ EXPORT int32_t KESTRANE_CDECL KestraneStopAnalyse() { return RunCommand("stop");
 EXPORT int32_t KESTRANE_CDECL KestranePonderingOff() { return RunCommand("ponderhit"); }
 
 EXPORT int32_t KESTRANE_CDECL KestraneNextBest() {
-  NextBestFlag.store(1, std::memory_order_relaxed);
-  StopFlag.store(1, std::memory_order_relaxed);
+  RequestNextBest();
   return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "kestrane.h"
 #include "protocol/interpreter.h"
 #include "protocol/options.h"
+#include "eval/kpk.h"
 #include "protocol/param_list.h"
 #include "protocol/report.h"
 #include "protocol/words.h"
@@ -26,8 +27,10 @@ void SetLearningFilePath(const char* directory) {
   // A cut path could name some other file; the bare name still finds the learning file
   // once the directory is the current one.
   if (strlen(directory) + sizeof FileName > size_t(LearningPathSize)) directory = "";
-  CopyBounded(LearningFilePath, LearningPathSize, directory);
-  AppendBounded(LearningFilePath, LearningPathSize, FileName);
+  char path[LearningPathSize];
+  CopyBounded(path, LearningPathSize, directory);
+  AppendBounded(path, LearningPathSize, FileName);
+  SetLearningFile(path);
 }
 
 void ReleaseEngine() {
@@ -60,6 +63,8 @@ int InitTables(int hashKb) {
   ClearHashTables();
   ZeroTimeControl();
   MeasureSpeed();
+  // Solved here, so that no search spends its clock on it.
+  InitKpkTable();
   TrimLearningFile();
   return 1;
 }
@@ -71,13 +76,12 @@ int InitEngine(int hashKb) {
   }
   if (!InitTables(hashKb)) return 0;
   SetOptionDefaults();
-  SetTimeMode(1, 3);
   int8_t board[65];
   RootState state;
   SetStartPosition(board, &state);
   SetGameRoot(board, state);
   LoadRootIntoPosition(EnginePosition);
-  SearchMode.store(0, std::memory_order_relaxed);
+  EndSearchSession();
   return 1;
 }
 

@@ -9,6 +9,7 @@ int32_t KnowledgeOrSpeed = 0;
 int32_t DrawScore = 0;
 int32_t Selectivity = -1;
 int32_t ForwardPruning = 2;
+int32_t MoveOverhead = 0;
 int32_t MultiPV = 1;
 int32_t PonderEnabled = 1;
 int32_t KeepHashMain = 1, KeepHashSecond = 1;

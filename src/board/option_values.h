@@ -13,6 +13,7 @@ enum OptionWeightIndex {
 
 extern int32_t OptionWeights[OptionWeightCount];  // percentages
 extern int32_t TimeUsage;                         // percent
+extern int32_t MoveOverhead;                      // ms a move costs beyond the search (GUI, network)
 extern int32_t KnowledgeOrSpeed;
 extern int32_t DrawScore;                         // centipawns
 extern int32_t Selectivity;

@@ -17,7 +17,9 @@
 #include "cli/uci_tablebase.h"
 #include "kestrane.h"
 #include "protocol/interpreter.h"
+#include "platform/platform.h"
 #include "protocol/options.h"
+#include "search/learning_path.h"
 
 static std::mutex QueueLock;
 static std::condition_variable QueueSignal;
@@ -114,6 +116,17 @@ static void HandleCommand(const std::string& line) {
   PrintInfoString("unknown command '" + word.substr(0, 40) + (word.size() > 40 ? "...'" : "'"));
 }
 
+// The program's defaults where a GUI expects other ones than a host of the library: no
+// pondering or learning until asked, a move overhead, and the learning file beside the program
+// (never in the GUI's working directory, which many engines may share).
+static void UseProgramDefaults() {
+  SetProgramOptionDefaults();
+  char directory[LearningPathSize - 16];
+  if (!ProgramDirectory(directory, sizeof directory)) directory[0] = 0;
+  SetProgramLearningFile((std::string(directory) + "kestrane.pl2").c_str());
+  SetLearningFile((std::string(directory) + "kestrane.pl2").c_str());
+}
+
 int UciMain() {
   {
     std::lock_guard<std::mutex> hold(QueueLock);
@@ -126,6 +139,7 @@ int UciMain() {
     return 1;
   }
   ResetTablebaseOptions();
+  UseProgramDefaults();
   std::thread reader(ReadInput);
   std::string line;
   while (NextCommand(&line) && FirstWord(line) != "quit") HandleCommand(line);

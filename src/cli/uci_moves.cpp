@@ -3,9 +3,11 @@
 #include "board/game.h"
 #include "board/move_text.h"
 #include "cli/uci_output.h"
+#include "protocol/position_command.h"
 
 std::string CheckedBestMove(const std::string& interpreterText) {
   const std::string prefix = "bestmove ";
+  if (!GamePositionSet()) return prefix + "0000";
   std::string words = interpreterText.compare(0, prefix.size(), prefix) == 0 ? interpreterText.substr(prefix.size()) : "";
   std::string best = words.substr(0, words.find(' '));
   if (!best.empty() && ParseLegalGameMove(best.c_str())) return prefix + words;

@@ -1,6 +1,5 @@
 #include "cli/uci_search.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -9,7 +8,10 @@
 #include "cli/uci_moves.h"
 #include "cli/uci_output.h"
 #include "protocol/go_command.h"
+#include "protocol/go_request.h"
+#include "board/option_values.h"
 #include "protocol/interpreter.h"
+#include "protocol/words.h"
 #include "search/search_flags.h"
 
 static std::thread SearchThread;
@@ -17,7 +19,8 @@ static std::mutex RunLock;
 static std::condition_variable RunSignal;
 // Guarded by RunLock: the search's life from "go" to its bestmove line, and what reached it.
 static bool Running, StopSeen, PonderHitSeen;
-static uint32_t StartCount;  // RootSearchesStarted before this search; read by the worker only
+// The running search's request; written by the worker before the search thread starts.
+static SearchRequest Request;
 
 void RunEngineCommand(const std::string& line) {
   std::vector<char> buffer(line.c_str(), line.c_str() + line.size() + 1);
@@ -27,15 +30,15 @@ void RunEngineCommand(const std::string& line) {
 // An infinite or ponder search that ends by itself keeps its bestmove until "stop", or
 // until "ponderhit" for a ponder search that is not also infinite.
 static bool HoldsBestMove() {
-  const GoLimits& limits = LastGoLimits;
   if (StopSeen) return false;
-  if (limits.infinite) return true;
-  return limits.ponder && !PonderHitSeen;
+  if (Request.infinite) return true;
+  return Request.ponder && !PonderHitSeen;
 }
 
-static void RunSearch(std::string goLine) {
+static void RunSearch() {
   TakeBestMoveText();
-  RunEngineCommand(goLine);
+  SearchAndAnswer(Request);
+  EndSearchSession();
   std::unique_lock<std::mutex> hold(RunLock);
   RunSignal.wait(hold, [] { return !HoldsBestMove(); });
   PrintLine(CheckedBestMove(TakeBestMoveText()));
@@ -43,15 +46,22 @@ static void RunSearch(std::string goLine) {
   RunSignal.notify_all();
 }
 
+// The session begins here, on the worker, before the search thread runs: a "stop" or
+// "ponderhit" the worker takes next is seen by the search whatever point it has reached.
 void StartSearch(const std::string& goLine) {
   if (SearchThread.joinable()) SearchThread.join();
-  StartCount = RootSearchesStarted.load(std::memory_order_relaxed);
+  std::vector<char> buffer(goLine.c_str(), goLine.c_str() + goLine.size() + 1);
+  char* cursor = buffer.data();
+  NextWord(&cursor);  // "go"
+  ReadSearchRequest(&cursor, &Request);
+  Request.lines = MultiPV;
   {
     std::lock_guard<std::mutex> hold(RunLock);
     Running = true;
     StopSeen = PonderHitSeen = false;
   }
-  SearchThread = std::thread(RunSearch, goLine);
+  BeginSearchSession(Request.ponder ? SearchPondering : SearchThinking);
+  SearchThread = std::thread(RunSearch);
 }
 
 bool SearchRunning() {
@@ -59,29 +69,19 @@ bool SearchRunning() {
   return Running;
 }
 
-// Waits until the search is past its set-up, which clears the stop flag and reads the
-// search mode, so that a flag set now is seen by it; false when the search is already over.
-static bool AwaitRootSearch() {
-  while (SearchRunning()) {
-    if (RootSearchesStarted.load(std::memory_order_relaxed) != StartCount) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return false;
-}
-
-// Passes the command to the engine and releases a held bestmove.
-static bool Signal(const char* command, bool* seen) {
+// Passes the request to the engine and releases a held bestmove.
+static bool Signal(void (*request)(), bool* seen) {
   if (!SearchRunning()) return false;
-  if (AwaitRootSearch()) RunEngineCommand(command);
+  request();
   std::lock_guard<std::mutex> hold(RunLock);
   *seen = true;
   RunSignal.notify_all();
   return true;
 }
 
-bool StopSearch() { return Signal("stop", &StopSeen); }
+bool StopSearch() { return Signal(RequestStop, &StopSeen); }
 
-bool PonderHitSearch() { return Signal("ponderhit", &PonderHitSeen); }
+bool PonderHitSearch() { return Signal(RequestPonderHit, &PonderHitSeen); }
 
 void AwaitBestMove() {
   {

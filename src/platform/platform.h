@@ -9,6 +9,9 @@ uint32_t TickCount();
 
 // Makes `directory` the process's current directory; 1 on success.
 int SetWorkingDirectory(const char* directory);
+// The directory of the running program, with a separator at the end, into out (size bytes);
+// 0 when it cannot be found or does not fit.
+int ProgramDirectory(char* out, int size);
 
 // The CPU clock of one thread, opened on the calling thread.
 struct ThreadClock {

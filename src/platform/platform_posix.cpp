@@ -26,6 +26,18 @@ int SetWorkingDirectory(const char* directory) {
   return directory && directory[0] && chdir(directory) == 0;
 }
 
+int ProgramDirectory(char* out, int size) {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return 0;
+  path[n] = 0;
+  char* slash = strrchr(path, '/');
+  if (!slash || slash - path + 2 > size) return 0;
+  slash[1] = 0;
+  memcpy(out, path, size_t(slash - path + 2));
+  return 1;
+}
+
 int OpenThreadClock(ThreadClock* clock) {
   clockid_t id;
   clock->open = pthread_getcpuclockid(pthread_self(), &id) == 0;

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <cstdlib>
+#include <cstring>
 #include <io.h>
 
 #include <fcntl.h>
@@ -12,6 +13,18 @@ uint32_t TickCount() { return GetTickCount(); }
 
 int SetWorkingDirectory(const char* directory) {
   return directory && directory[0] && SetCurrentDirectoryA(directory) != 0;
+}
+
+int ProgramDirectory(char* out, int size) {
+  char path[MAX_PATH + 1];
+  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+  if (n == 0 || n >= sizeof path) return 0;
+  path[n] = 0;
+  char* slash = strrchr(path, '\\');
+  if (!slash || slash - path + 2 > size) return 0;
+  slash[1] = 0;
+  memcpy(out, path, size_t(slash - path + 2));
+  return 1;
 }
 
 int OpenThreadClock(ThreadClock* clock) {

@@ -2,45 +2,17 @@
 
 #include "board/game.h"
 #include "board/move_text.h"
-#include "protocol/go_limits.h"
+#include "board/option_values.h"
+#include "protocol/go_request.h"
 #include "protocol/host_callbacks.h"
 #include "protocol/interpreter.h"
+#include "protocol/position_command.h"
 #include "protocol/report.h"
 #include "protocol/words.h"
 #include "search/root_search.h"
 #include "search/search_flags.h"
-#include "search/time_control.h"
 
-GoLimits LastGoLimits;
-
-static void ApplyTimeChoice(const TimeChoice& choice) {
-  SetNodeLimit(choice.nodeLimit, choice.pollInterval);
-  switch (choice.kind) {
-    case FixedControl: SetTimeMode(choice.mode, choice.value); break;
-    case MovesInTimeControl:
-      SetMovesInTimeControl(choice.movesToGo, choice.timeLeft, choice.increment);
-      SetTimeMode(2, 0);
-      break;
-    case WholeGameControl:
-      SetWholeGameControl(choice.timeLeft, choice.increment);
-      SetTimeMode(3, 0);
-      break;
-    case KeepTimeControl: break;
-  }
-}
-
-void GoCommand(char** cursor) {
-  if (SearchMode.load(std::memory_order_relaxed) != 0 || EnginePosition == nullptr) return;
-  ReadGoLimits(cursor, GameHistory[GameLength].side, &LastGoLimits);
-  const GoLimits& limits = LastGoLimits;
-  ApplyTimeChoice(ChooseTimeMode(limits));
-
-  SearchMode.store(limits.ponder ? 2 : 1, std::memory_order_relaxed);
-  Move ponderMove = 0;
-  Move best = SearchRoot(EnginePosition, &ponderMove);
-  SearchMode.store(0, std::memory_order_relaxed);
-  if (!best) SendInfoString("go: the position has no legal move");
-
+static void WriteBestMove(Move best, Move ponderMove) {
   char bestText[16], ponderText[16] = "";
   MoveToText(bestText, best);
   if (ponderMove) MoveToText(ponderText, ponderMove);
@@ -60,4 +32,25 @@ void GoCommand(char** cursor) {
     AppendBounded(line, sizeof line, ponderText);
     HostReportLine(line[0] ? line + 1 : line, 0);
   }
+}
+
+void SearchAndAnswer(const SearchRequest& request) {
+  Move best = 0, ponderMove = 0;
+  if (!GamePositionSet()) {
+    SendInfoString("go: no position is set up (the last one was refused); no move");
+  } else {
+    best = SearchRoot(EnginePosition, request, &ponderMove);
+    if (!best) SendInfoString("go: the position has no legal move");
+  }
+  WriteBestMove(best, ponderMove);
+}
+
+void GoCommand(char** cursor) {
+  if (SearchSessionRunning() || EnginePosition == nullptr) return;
+  SearchRequest request;
+  ReadSearchRequest(cursor, &request);
+  request.lines = MultiPV;
+  if (!BeginSearchSession(request.ponder ? SearchPondering : SearchThinking)) return;
+  SearchAndAnswer(request);
+  EndSearchSession();
 }

@@ -1,10 +1,12 @@
-// "go ...": maps the limits onto a time mode, searches and writes "bestmove".
+// "go ...": reads the request, searches and writes "bestmove".
 #pragma once
-#include "protocol/go_limits.h"
+#include "search/search_request.h"
 
-// The limits of the last "go", kept for the program that runs the search (it reads them on
-// the searching thread).
-extern GoLimits LastGoLimits;
-
-// Reads its words from *cursor (splitting the line in place).
+// Reads its words from *cursor (splitting the line in place) and, when the engine is idle,
+// runs the search in a session of its own.
 void GoCommand(char** cursor);
+
+// Runs one search as the request asks, inside a session the caller began, and writes the
+// bestmove line. Without a game position (the last "position" was refused) it answers
+// "bestmove 0000" at once.
+void SearchAndAnswer(const SearchRequest& request);

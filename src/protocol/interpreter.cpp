@@ -10,7 +10,6 @@
 #include "protocol/words.h"
 #include "search/learned_list.h"
 #include "search/search_flags.h"
-#include "search/time_control.h"
 
 Position* EnginePosition;
 char OutputLine[OutputLineSize];
@@ -32,17 +31,14 @@ void SendInfoString(const char* format, ...) {
   SendOutputLine();
 }
 
-static void StopCommand(char**) {
-  NextBestFlag.store(0, std::memory_order_relaxed);
-  StopFlag.store(1, std::memory_order_relaxed);
-}
+static void StopCommand(char**) { RequestStop(); }
 
 static void NothingCommand(char**) {}
 
-static void PonderHitCommand(char**) { PonderHit(); }
+static void PonderHitCommand(char**) { RequestPonderHit(); }
 
 static void QuitCommand(char**) {
-  if (SearchMode.load(std::memory_order_relaxed) != 0) StopFlag.store(1, std::memory_order_relaxed);
+  if (SearchSessionRunning()) RequestStop();
 }
 
 static void NewGameCommand(char**) { ClearLearnedList(); }

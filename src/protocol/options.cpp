@@ -8,10 +8,11 @@
 #include "protocol/options.h"
 #include "protocol/words.h"
 #include "search/learned_list.h"
+#include "search/learning_file.h"
 #include "search/learning_path.h"
 #include "search/trans_table.h"
 
-enum OptionKind { OptionSpin, OptionCheck, OptionCombo, OptionHash, OptionButton };
+enum OptionKind { OptionSpin, OptionCheck, OptionCombo, OptionHash, OptionButton, OptionText };
 
 struct ComboChoice {
   const char* text;
@@ -28,6 +29,8 @@ struct OptionEntry {
   int listing;                 // OptionListing bits
   int keptOverRestart;         // a new start-up leaves the value as the host set it
   void (*press)();             // button
+  const char* programDefault;  // the kestrane program's default where it differs, else null
+  int (*setText)(const char* value);  // text: stores the value, 1 when taken
 };
 
 static const ComboChoice TablebaseChoices[] = {
@@ -49,27 +52,53 @@ static void ClearLearningButton() {
   ClearLearnedList();
 }
 
+static char ProgramLearningFile[LearningPathSize] = "kestrane.pl2";
+
+void SetProgramLearningFile(const char* path) { CopyBounded(ProgramLearningFile, sizeof ProgramLearningFile, path); }
+
+// "<empty>" (or nothing) is the program's own file beside it. A file that cannot be opened for
+// appending is named in an info string: learning goes on reading what it can.
+static int SetLearningFileOption(const char* value) {
+  const char* path = (value[0] == 0 || strcmp(value, "<empty>") == 0) ? ProgramLearningFile : value;
+  if (strlen(path) >= size_t(LearningPathSize)) {
+    SendInfoString("Learning File: a path of %d characters is too long (at most %d); nothing changed", int(strlen(path)),
+                   LearningPathSize - 1);
+    return 0;
+  }
+  char problem[120];
+  if (!CheckLearningFileWritable(path, problem, sizeof problem)) {
+    SendInfoString("Learning File: '%.200s' cannot be written (%s); nothing changed", path, problem);
+    return 0;
+  }
+  SetLearningFile(path);
+  SendInfoString("Learning File: %.200s", path);
+  return 1;
+}
+
 constexpr int BothLists = ListedForHost | ListedForUci;
 
 #define SPIN(label, target, low, high, start, listing, kept) \
-  {label, OptionSpin, {target}, low, high, nullptr, start, listing, kept, nullptr}
+  {label, OptionSpin, {target}, low, high, nullptr, start, listing, kept, nullptr, nullptr, nullptr}
 #define WEIGHT(label, index) SPIN(label, &OptionWeights[index], 25, 400, "100", BothLists, 1)
-#define CHECK(label, start, listing, ...) \
-  {label, OptionCheck, {__VA_ARGS__}, 0, 1, nullptr, start, listing, 0, nullptr}
+#define CHECK(label, start, programStart, listing, ...) \
+  {label, OptionCheck, {__VA_ARGS__}, 0, 1, nullptr, start, listing, 0, nullptr, programStart, nullptr}
 #define COMBO(label, choices, start, ...) \
-  {label, OptionCombo, {__VA_ARGS__}, 0, 0, choices, start, BothLists, 0, nullptr}
-#define BUTTON(label, press) {label, OptionButton, {}, 0, 0, nullptr, "", ListedForUci, 0, press}
+  {label, OptionCombo, {__VA_ARGS__}, 0, 0, choices, start, BothLists, 0, nullptr, nullptr, nullptr}
+#define BUTTON(label, press) {label, OptionButton, {}, 0, 0, nullptr, "", ListedForUci, 0, press, nullptr, nullptr}
 
 // In the order of the lists. Hash takes megabytes: 1 or less is ignored, more than the
 // maximum gives the maximum (which keeps megabytes x 1024 inside 32 bits); its start size
-// comes from the start-up call, the default here is the kestrane program's.
+// comes from the start-up call, the default here is the kestrane program's. The kestrane
+// program neither ponders nor learns until a GUI asks, and keeps 30 ms per move for the GUI.
 static const OptionEntry OptionTable[] = {
-    {"Hash", OptionHash, {}, 2, 4096, nullptr, "32", ListedForUci, 1, nullptr},
-    CHECK("Ponder", "true", ListedForUci, &PonderEnabled),
+    {"Hash", OptionHash, {}, 2, 4096, nullptr, "32", ListedForUci, 1, nullptr, nullptr, nullptr},
+    CHECK("Ponder", "true", "false", ListedForUci, &PonderEnabled),
     SPIN("MultiPV", &MultiPV, 1, 20, "1", ListedForUci, 1),
-    CHECK("Keep Hash Tables", "true", BothLists, &KeepHashMain, &KeepHashSecond),
-    CHECK("Position Learning", "true", BothLists, &PositionLearning),
-    CHECK("Prefer Open Positions", "false", BothLists, &PreferOpenPositions),
+    {"Move Overhead", OptionSpin, {&MoveOverhead}, 0, 5000, nullptr, "0", ListedForUci, 0, nullptr, "30", nullptr},
+    CHECK("Keep Hash Tables", "true", nullptr, BothLists, &KeepHashMain, &KeepHashSecond),
+    CHECK("Position Learning", "true", "false", BothLists, &PositionLearning),
+    {"Learning File", OptionText, {}, 0, 0, nullptr, "<empty>", ListedForUci, 1, nullptr, nullptr, SetLearningFileOption},
+    CHECK("Prefer Open Positions", "false", nullptr, BothLists, &PreferOpenPositions),
     COMBO("Use Tablebases", TablebaseChoices, "Normal", &TablebasesEnabled, &TablebaseDepthCutStart,
           &TablebaseTimeShare),
     WEIGHT("Queen", WeightQueen),
@@ -97,9 +126,9 @@ static const OptionEntry OptionTable[] = {
     WEIGHT("Bishop Pair (Endgame)", WeightBishopPairEnd),
     SPIN("Time Usage", &TimeUsage, 25, 400, "100", BothLists, 1),
     SPIN("Knowledge or Speed", &KnowledgeOrSpeed, -500, 500, "0", BothLists, 1),
-    CHECK("test1", "false", 0, &Test1),
-    CHECK("test2", "false", 0, &Test2),
-    CHECK("test3", "false", 0, &Test3),
+    CHECK("test1", "false", nullptr, 0, &Test1),
+    CHECK("test2", "false", nullptr, 0, &Test2),
+    CHECK("test3", "false", nullptr, 0, &Test3),
     BUTTON("Clear Hash", ClearHashButton),
     BUTTON("Clear PosLearning", ClearLearningButton),
 };
@@ -150,6 +179,8 @@ static int ApplyEntry(const OptionEntry& entry, const char* value) {
         }
       }
       return 0;
+    case OptionText:
+      return entry.setText(value);
     case OptionButton:
       return 0;
   }
@@ -172,8 +203,17 @@ int PressOptionButton(const char* name) {
 
 void SetOptionDefaults(int scope) {
   for (const OptionEntry& entry : OptionTable)
-    if (entry.kind != OptionHash && (scope == AllOptions || !entry.keptOverRestart))
+    if (entry.kind != OptionHash && entry.kind != OptionText && (scope == AllOptions || !entry.keptOverRestart))
       ApplyEntry(entry, entry.defaultValue);
+}
+
+void SetProgramOptionDefaults() {
+  for (const OptionEntry& entry : OptionTable)
+    if (entry.programDefault) ApplyEntry(entry, entry.programDefault);
+}
+
+static const char* DefaultFor(const OptionEntry& entry, int audience) {
+  return (audience & ListedForUci) && entry.programDefault ? entry.programDefault : entry.defaultValue;
 }
 
 int32_t OptionDefaultNumber(const char* name) {
@@ -182,7 +222,7 @@ int32_t OptionDefaultNumber(const char* name) {
 }
 
 // Spins show their current value (Hash its default); checks and combos their default.
-static int FormatOptionLine(const OptionEntry& entry, char* text, int size) {
+static int FormatOptionLine(const OptionEntry& entry, int audience, char* text, int size) {
   int n = snprintf(text, size_t(size), "option name %s type ", entry.name);
   auto room = [&] { return n < size ? size_t(size - n) : size_t(0); };
   switch (entry.kind) {
@@ -195,7 +235,7 @@ static int FormatOptionLine(const OptionEntry& entry, char* text, int size) {
                     entry.defaultValue);
       break;
     case OptionCheck:
-      n += snprintf(text + n, room(), "check default %s", entry.defaultValue);
+      n += snprintf(text + n, room(), "check default %s", DefaultFor(entry, audience));
       break;
     case OptionCombo:
       n += snprintf(text + n, room(), "combo default %s", entry.defaultValue);
@@ -205,6 +245,9 @@ static int FormatOptionLine(const OptionEntry& entry, char* text, int size) {
     case OptionButton:
       n += snprintf(text + n, room(), "button");
       break;
+    case OptionText:
+      n += snprintf(text + n, room(), "string default %s", entry.defaultValue);
+      break;
   }
   return n < size;
 }
@@ -212,7 +255,7 @@ static int FormatOptionLine(const OptionEntry& entry, char* text, int size) {
 int OptionLine(int index, int audience, char* text, int size) {
   for (const OptionEntry& entry : OptionTable) {
     if (!(entry.listing & audience)) continue;
-    if (index-- == 0) return FormatOptionLine(entry, text, size);
+    if (index-- == 0) return FormatOptionLine(entry, audience, text, size);
   }
   return 0;
 }

@@ -11,6 +11,11 @@ enum OptionListing { ListedForHost = 1, ListedForUci = 2 };
 // value. Hash is never touched: its size comes from the start-up call.
 enum OptionScope { StartUpOptions, AllOptions };
 void SetOptionDefaults(int scope = StartUpOptions);
+// The kestrane program's own defaults where they differ from a host's (Ponder, Position
+// Learning, Move Overhead), applied after its start-up.
+void SetProgramOptionDefaults();
+// The learning file the "Learning File" option's default names: the program's own, beside it.
+void SetProgramLearningFile(const char* path);
 // The default of a number option, e.g. the Hash size the kestrane program starts with.
 int32_t OptionDefaultNumber(const char* name);
 // The description line ("option name ... type ...") of the index-th option that `audience`

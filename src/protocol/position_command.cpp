@@ -12,9 +12,18 @@
 // A FEN is under 100 characters; longer gathered text is cut here and left to ParseFen.
 constexpr int FenTextSize = 512;
 
+static bool PositionAccepted = true;
+
+bool GamePositionSet() { return PositionAccepted; }
+
 void PositionCommand(char** cursor) {
   // The game position belongs to a running search until it ends.
-  if (SearchMode.load(std::memory_order_relaxed) != 0 || EnginePosition == nullptr) return;
+  if (SearchSessionRunning()) return;
+  SetUpGamePosition(cursor);
+}
+
+void SetUpGamePosition(char** cursor) {
+  if (EnginePosition == nullptr) return;
   const char* word = NextWord(cursor);
   if (!word) {
     SendInfoString("position: expected 'startpos' or 'fen'");
@@ -37,7 +46,9 @@ void PositionCommand(char** cursor) {
       AppendBounded(fen, FenTextSize, " ");
     }
     if (!ParseFen(fen, board, &state) || !IsPlayablePosition(board, &state)) {
-      SendInfoString("position: not a playable FEN; the position stays as it was");
+      // Searching the previous game instead would answer a move the sender cannot play.
+      SendInfoString("position: not a playable FEN; no position is set up until the next one is accepted");
+      PositionAccepted = false;
       return;
     }
   } else {
@@ -51,6 +62,7 @@ void PositionCommand(char** cursor) {
   }
 
   SetGameRoot(board, state);
+  PositionAccepted = true;
   if (movesFollow) {
     int skipped = 0;
     while ((word = NextWord(cursor)) != nullptr) {

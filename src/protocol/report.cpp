@@ -149,5 +149,7 @@ static void SendPeriodicNodes(Position* pos) {
 // Only the kestrane program prints it: the library sets no output sink.
 static void SendRootTablebase(const char* text) { SendInfoString("tablebase: %s", text); }
 
-const SearchReports InterpreterReports = {SendRootMove, SendLine, SendSearchEnd, SendPeriodicNodes,
-                                          SendRootTablebase};
+static void SendNotice(const char* text) { SendInfoString("%s", text); }
+
+const SearchReports InterpreterReports = {SendRootMove, SendLine,          SendSearchEnd, SendPeriodicNodes,
+                                          SendRootTablebase, SendNotice};

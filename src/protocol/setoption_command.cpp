@@ -9,7 +9,7 @@ constexpr int OptionNameSize = 256;
 constexpr int OptionValueSize = 800;
 
 void SetOptionCommand(char** cursor) {
-  if (SearchMode.load(std::memory_order_relaxed) != 0) return;
+  if (SearchSessionRunning()) return;
   char name[OptionNameSize] = "";
   char value[OptionValueSize] = "";
   char* target = nullptr;

@@ -1,9 +1,11 @@
 #include "search/learning.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "board/option_values.h"
 #include "search/learning_file.h"
+#include "search/search_reports.h"
 #include "search/settings_signature.h"
 
 // What the current search has shown so far: the learning-relevant mark, the record's
@@ -23,6 +25,7 @@ struct LearningSearchState {
 static LearningSearchState Learning;
 uint32_t LearningSearches;
 
+constexpr int LearningNoticeSize = 260;
 constexpr int SurpriseMargin = 35;
 constexpr int SwingMargin = 50;
 constexpr int LongIterationMs = 3000;
@@ -96,7 +99,11 @@ void StoreLearningTo(const char* path, Position* pos, PlyState* root, Move reply
   record.reply = reply;
   memcpy(record.board, pos->board, sizeof record.board);
   record.board[0] = 0;
-  AppendLearningRecord(path, &record);
+  if (!AppendLearningRecord(path, &record)) {
+    char text[LearningNoticeSize];
+    snprintf(text, sizeof text, "learning: a record could not be written to '%.200s'", path);
+    ReportNotice(text);
+  }
   // One record per search: a second call after the same search writes nothing.
   Learning.best = 0;
 }

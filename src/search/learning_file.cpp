@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -57,7 +58,19 @@ int AppendLearningRecord(const char* path, const LearningRecord* record) {
   return written == LearningRecordSize && closed;
 }
 
-int64_t ReadLearningRecords(const char* path, int64_t first, LearningVisitor visit, void* context) {
+int CheckLearningFileWritable(const char* path, char* problem, int size) {
+  errno = 0;
+  FILE* file = fopen(path, "ab");
+  if (!file) {
+    snprintf(problem, size_t(size), "%s", errno ? strerror(errno) : "it cannot be opened");
+    return 0;
+  }
+  fclose(file);
+  return 1;
+}
+
+int64_t ReadLearningRecords(const char* path, int64_t first, LearningVisitor visit, void* context,
+                            bool (*goOn)(void* context)) {
   FILE* file = fopen(path, "rb");
   if (!file) return -1;
   int64_t visited = 0;
@@ -65,6 +78,7 @@ int64_t ReadLearningRecords(const char* path, int64_t first, LearningVisitor vis
   if (fseek(file, long(first * LearningRecordSize), SEEK_SET) == 0) {
     uint8_t block[LearningReadBlock * LearningRecordSize];
     for (;;) {
+      if (goOn && !goOn(context)) break;
       size_t got = fread(block, 1, sizeof block, file);
       size_t records = got / LearningRecordSize;
       for (size_t i = 0; i < records; i++) {

@@ -7,6 +7,10 @@ constexpr int64_t LearningTrimThreshold = 0x40000;  // more records than this ar
 constexpr int64_t LearningTrimKeep = 235929;         // the last records a trim keeps
 constexpr int LearningReadBlock = 100;               // records read per call
 
+// Whether records can be appended to `path` (a missing file is created empty); when not,
+// `problem` (size bytes) says why.
+int CheckLearningFileWritable(const char* path, char* problem, int size);
+
 // Whole records in the file: 0 for a missing file, -1 when it exists but cannot be sized.
 int64_t CountLearningRecords(const char* path);
 
@@ -19,8 +23,11 @@ int AppendLearningRecord(const char* path, const LearningRecord* record);
 // Calls visit for each whole record from index `first` on, in file order; a trailing
 // partial record is ignored. Returns the number of records visited, -1 when the file
 // cannot be opened.
+// A `goOn` other than null is asked before each block of records; the reading ends when it
+// answers false.
 typedef void (*LearningVisitor)(const LearningRecord* record, void* context);
-int64_t ReadLearningRecords(const char* path, int64_t first, LearningVisitor visit, void* context);
+int64_t ReadLearningRecords(const char* path, int64_t first, LearningVisitor visit, void* context,
+                            bool (*goOn)(void* context) = nullptr);
 
 // When the file holds more than `threshold` records, keeps its last `keep` records: they
 // are copied to a new file beside it (locked while written), which replaces the old one

@@ -3,6 +3,7 @@
 #include "search/learning_check.h"
 #include "search/learning_file.h"
 #include "search/settings_signature.h"
+#include "search/time_control.h"
 #include "search/trans_table.h"
 
 constexpr int MaxPieceSurplus = 10;   // the root may have up to this many more pieces
@@ -18,6 +19,7 @@ struct LearningLoad {
   Move checkedBest, checkedReply;  // the root reply checked last, with its verdict
   int replySound;
   uint32_t childKey1, childKey2;
+  int32_t deadlineMs;  // search clock
 };
 
 // Writes a sealed entry into a table-A slot unless the slot holds a permanent entry; the
@@ -75,7 +77,12 @@ static Move LearnedMove;
 
 Move LearnedRootMove() { return LearnedMove; }
 
-int LoadLearningFrom(const char* path, Position* pos, PlyState* root) {
+static bool BeforeDeadline(void* context) {
+  const int32_t deadline = static_cast<const LearningLoad*>(context)->deadlineMs;
+  return deadline == INT32_MAX || ElapsedMs() < deadline;
+}
+
+int LoadLearningFrom(const char* path, Position* pos, PlyState* root, int32_t deadlineMs) {
   LearnedMove = 0;
   if (!PositionLearning || !TransSize || !TransTableA[0] || !TransTableA[1]) return 0;
   int64_t count = CountLearningRecords(path);
@@ -91,8 +98,9 @@ int LoadLearningFrom(const char* path, Position* pos, PlyState* root) {
   load.checkedBest = load.checkedReply = 0;
   load.replySound = 0;
   load.childKey1 = load.childKey2 = 0;
+  load.deadlineMs = deadlineMs;
   int64_t first = count - int64_t(TransSize / 2);
-  ReadLearningRecords(path, first < 0 ? 0 : first, LoadRecord, &load);
+  ReadLearningRecords(path, first < 0 ? 0 : first, LoadRecord, &load, BeforeDeadline);
   LearnedMove = load.rootMove;
   return load.rootFound;
 }

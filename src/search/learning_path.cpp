@@ -7,18 +7,19 @@
 #include "search/learning_load.h"
 #include "search/learning_file.h"
 
-static const char LearningFileName[] = "kestrane.pl2";
-
 char LearningFilePath[LearningPathSize] = "kestrane.pl2";
+static int LearningPathWhole = 1;
 
-// A directory too long for the path buffer leaves a cut path that may name another file:
-// such a path is never read, written, trimmed or deleted.
-static int LearningPathIsWhole() {
-  size_t length = strnlen(LearningFilePath, sizeof LearningFilePath);
-  size_t name = sizeof LearningFileName - 1;
-  return length < sizeof LearningFilePath && length >= name &&
-         strcmp(LearningFilePath + length - name, LearningFileName) == 0;
+// A path too long for the buffer would be cut and might name another file: such a path is
+// never read, written, trimmed or deleted.
+int SetLearningFile(const char* path) {
+  LearningPathWhole = strlen(path) < sizeof LearningFilePath && path[0] != 0;
+  if (LearningPathWhole) memcpy(LearningFilePath, path, strlen(path) + 1);
+  else LearningFilePath[0] = 0;
+  return LearningPathWhole;
 }
+
+static int LearningPathIsWhole() { return LearningPathWhole; }
 
 void TrimLearningFile() {
   if (LearningPathIsWhole()) TrimLearningRecords(LearningFilePath, LearningTrimThreshold, LearningTrimKeep);
@@ -28,8 +29,8 @@ void DeleteLearningFile() {
   if (LearningPathIsWhole()) remove(LearningFilePath);
 }
 
-int LoadLearning(Position* pos, PlyState* root) {
-  return LearningPathIsWhole() ? LoadLearningFrom(LearningFilePath, pos, root) : 0;
+int LoadLearning(Position* pos, PlyState* root, int32_t deadlineMs) {
+  return LearningPathIsWhole() ? LoadLearningFrom(LearningFilePath, pos, root, deadlineMs) : 0;
 }
 
 void StoreLearning(Position* pos, PlyState* root, Move reply, int clockAllows, int bestRepeats) {

@@ -29,7 +29,6 @@
 #include "search/trans_table.h"
 
 RootRecord RootInfo;
-Move SearchMovesList[SearchMovesCapacity + 1];
 int32_t NoTroubleFlag = 1;
 
 // The time events of one iteration.
@@ -52,7 +51,7 @@ int MaxPlyForDepth(int depth) {
 }
 
 static bool Stopped() { return StopFlag.load(std::memory_order_relaxed) != 0; }
-static bool Thinking() { return SearchMode.load(std::memory_order_relaxed) == 1; }
+static bool Thinking() { return SearchMode.load(std::memory_order_relaxed) == SearchThinking; }
 static void StopNow() { StopFlag.store(1, std::memory_order_relaxed); }
 
 // The time the easy-move rule took away goes back when the root turns out not to be easy.
@@ -82,11 +81,16 @@ static void ClearSearchTables(Position* pos) {
   ClearSavedPv();
 }
 
-static PlyState* SetUpSearch(Position* pos) {
-  StopFlag.store(0, std::memory_order_relaxed);
-  RootInfo.pondering = SearchMode.load(std::memory_order_relaxed) == 2;
-  RootSearchesStarted.fetch_add(1, std::memory_order_relaxed);
+// A clock search reads the learning file for at most a quarter of its first budget.
+static int32_t LearningLoadDeadline() {
+  if (InClockMode() || RootTime.mode == TimeFixedMove) return std::max(RootTime.target / 4, 1);
+  return INT32_MAX;
+}
+
+static PlyState* SetUpSearch(Position* pos, const SearchRequest& request) {
+  RootInfo.pondering = SearchMode.load(std::memory_order_relaxed) == SearchPondering;
   StartSearchClock();
+  SetSearchLimits(request, GameHistory[GameLength].side);
   ClearSearchTables(pos);
 
   pos->nodeCount = 0;
@@ -107,9 +111,9 @@ static PlyState* SetUpSearch(Position* pos) {
   RootBalance = root->material[White] - root->material[Black];
 
   if (InClockMode()) AllocateTime();
-  int loaded = PositionLearning ? LoadLearning(pos, root) : 0;
+  int loaded = PositionLearning ? LoadLearning(pos, root, LearningLoadDeadline()) : 0;
   BeginLearningSearch(loaded);
-  if (PositionLearning) BeginLearnedEntries(RootTime.mode == TimeFixedDepth && RootTime.depthLimit == 99);
+  if (PositionLearning) BeginLearnedEntries(RootTime.analysis);
 
   ResetRunningBounds();
   RootInfo.score = Evaluate(pos, root, -MateScore, MateScore, 0);
@@ -118,8 +122,10 @@ static PlyState* SetUpSearch(Position* pos) {
   BuildRootMoves(pos, root, &RootInfo);
   RootInfo.singleMove = RootInfo.count == 1;
   SpanZeroInRunningBounds();
-  if (SearchMovesList[0]) RestrictRootMoves(&RootInfo, SearchMovesList);
-  if (MultiPV > 1) StartLineTable(&Lines, &RootInfo);
+  RootInfo.restricted = request.searchMoves[0] != 0;
+  if (RootInfo.restricted) RestrictRootMoves(&RootInfo, request.searchMoves);
+  RootInfo.lines = std::max(request.lines, 1);
+  if (RootInfo.lines > 1) StartLineTable(&Lines, &RootInfo);
 
   RootInfo.bestMove = 0;
   RootInfo.pendingBonus = 0;
@@ -146,10 +152,17 @@ static void StartIteration(Position* pos, int depth) {
   NullReductionThreshold = (PhaseCode & 0x64) ? 5 : 4;
 }
 
+// "go mate N": an exact mate in N moves or fewer proves what was asked.
+static void StopAtProvenMate(int score, int bound) {
+  if (RootTime.mateMoves > 0 && bound == BoundExact && score > MateThreshold && (MateScore + 1 - score) / 2 <= RootTime.mateMoves)
+    StopNow();
+}
+
 // A line for the best move so far; every such report also feeds the learning record.
 static void ReportBestLine(Position* pos, int depth, int moveNumber, int elapsed, int score, int bound) {
   if (PositionLearning && depth != 0 && bound != BoundUpper) NoteLearningLine(RootInfo.bestMove, score, depth, 2);
   ReportLine(pos, RootInfo.bestMove, 1, depth, moveNumber, elapsed, score, bound);
+  StopAtProvenMate(score, bound);
 }
 
 static bool SearchFirstMove(Position* pos, PlyState* root, Iteration* it) {
@@ -356,6 +369,8 @@ static bool FinishIteration(Position* pos, PlyState* root, Iteration* it) {
   const int d = it->depth;
   const bool clock = InClockMode();
   RootInfo.scoreHistory[d] = RootInfo.score;
+  StopAtProvenMate(RootInfo.score, BoundExact);
+  if (Stopped()) return false;
   if (PositionLearning) NoteLearningLine(RootInfo.bestMove, RootInfo.score, d, 0);
   NoteIterationEnd(d, RootInfo.score, ElapsedMs());
   if (RootInfo.singleMove && clock && Thinking() && d >= 10) return false;
@@ -378,7 +393,7 @@ static bool FinishIteration(Position* pos, PlyState* root, Iteration* it) {
 }
 
 static void IterativeDeepening(Position* pos, PlyState* root) {
-  const int lines = std::min(MultiPV, RootInfo.count);
+  const int lines = std::min(RootInfo.lines, RootInfo.count);
   const int depthLimit = std::max(RootTime.depthLimit, 1);
   for (int d = 1; d < 100 && d <= depthLimit && !Stopped(); ++d) {
     int score = RootInfo.score;
@@ -419,12 +434,12 @@ static Move ChoosePonderMove(Position* pos, PlyState* root, Move best) {
   return reply;
 }
 
-Move SearchRoot(Position* pos, Move* ponderMove) {
+Move SearchRoot(Position* pos, const SearchRequest& request, Move* ponderMove) {
   *ponderMove = 0;
   ThreadClock cpu;
   OpenThreadClock(&cpu);
   int64_t cpuStart = ThreadCpuMilliseconds(&cpu);
-  PlyState* root = SetUpSearch(pos);
+  PlyState* root = SetUpSearch(pos, request);
   RootInfo.tablebaseScore = NoTablebaseScore;
   if (!RootIsOver(pos, root)) {
     ProbeRootTablebase(pos, root);
@@ -440,9 +455,10 @@ Move SearchRoot(Position* pos, Move* ponderMove) {
   CloseThreadClock(&cpu);
   ReportSearchEnd(pos, SearchStartTick, elapsed > 0 ? int(cpuUsed * 1000 / elapsed) : 0);
   if (best) *ponderMove = ChoosePonderMove(pos, root, best);
-  if (best) StoreLearning(pos, root, SavedPv[0] == best ? SavedPv[1] : 0, !InClockMode() || RootTime.target > 3000,
-                          RootMoveRepeats(pos, root, best));
-  if (PositionLearning && RootTime.mode == TimeFixedDepth && RootTime.depthLimit == 99) KeepAnalysisEntries(root);
+  // Searches cut by a node count or a mate goal teach nothing lasting.
+  const bool learnable = RootTime.nodeLimit == 0 && RootTime.mateMoves == 0 && (!InClockMode() || RootTime.target > 3000);
+  if (best) StoreLearning(pos, root, SavedPv[0] == best ? SavedPv[1] : 0, learnable, RootMoveRepeats(pos, root, best));
+  if (PositionLearning && RootTime.analysis) KeepAnalysisEntries(root);
   RootInfo.pondering = 0;
   return best;
 }

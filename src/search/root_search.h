@@ -2,12 +2,12 @@
 #pragma once
 #include <cstdint>
 #include "board/types.h"
+#include "search/search_request.h"
 
 struct Position;
 struct PlyState;
 
 constexpr int MaxRootMoves = 221;
-constexpr int SearchMovesCapacity = 256;
 constexpr int ScoreHistorySize = 100;
 
 // A root move with its ordering key: at first the capture score minus the evaluation after the
@@ -23,6 +23,8 @@ struct RootRecord {
   int count;                         // root moves in the list
   int singleMove;                    // the root has exactly one legal move
   int pondering;                     // started as a ponder search and no ponder hit seen yet
+  int lines;                         // principal variations the request asks for
+  int restricted;                    // the request named the root moves to search
   int searchingFirstMove;            // the first root move of the iteration is being searched
   Move bestMove;                     // best move so far
   int score;                         // root score of the best move
@@ -36,14 +38,13 @@ struct RootRecord {
 };
 
 extern RootRecord RootInfo;
-// Root moves a "go searchmoves" restricts the search to; zero-terminated, emptied by every "go".
-extern Move SearchMovesList[SearchMovesCapacity + 1];
 // 1 while nothing is wrong with the first move; the clock may then stop the search early.
 extern int32_t NoTroubleFlag;
 
-// Searches the search position under the current time mode; returns the best move and
+// Searches the search position as the request asks, within the running search session (the
+// session's stop flag is left as the requests to stop made it); returns the best move and
 // stores the expected reply (0 when none) in *ponderMove.
-Move SearchRoot(Position* pos, Move* ponderMove);
+Move SearchRoot(Position* pos, const SearchRequest& request, Move* ponderMove);
 
 // The deepest ply a search of this iteration depth may reach, from the "Selectivity" option.
 int MaxPlyForDepth(int depth);

@@ -62,7 +62,7 @@ void ProbeRootTablebase(Position* pos, PlyState* root) {
   TablebaseHits++;
   RootInfo.tablebaseScore = score;
   const int side = root->side;
-  if (score != 0 || MultiPV > 1 || SearchMovesList[0] || root->material[side] <= root->material[side ^ 1]) return;
+  if (score != 0 || RootInfo.lines > 1 || RootInfo.restricted || root->material[side] <= root->material[side ^ 1]) return;
   Move kept[MaxRootMoves + 1];
   if (DrawingMoves(pos, root, kept) < 2) return;
   RestrictRootMoves(&RootInfo, kept);

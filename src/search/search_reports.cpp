@@ -28,3 +28,7 @@ void ReportPeriodicNodes(Position* pos) {
 void ReportRootTablebase(const char* text) {
   if (Reports.rootTablebase) Reports.rootTablebase(text);
 }
+
+void ReportNotice(const char* text) {
+  if (Reports.notice) Reports.notice(text);
+}

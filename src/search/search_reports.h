@@ -22,6 +22,9 @@ struct SearchReports {
   void (*periodicNodes)(Position* pos);
   // The tablebase result of the root: "+M12", "-M7", "Remis" or "nicht in Datenbank".
   void (*rootTablebase)(const char* text);
+  // Something the user should hear of that does not stop the search (a learning record that
+  // could not be written).
+  void (*notice)(const char* text);
 };
 
 // A null entry reports nothing.
@@ -37,3 +40,4 @@ void ReportLine(Position* pos, Move move, int rank, int depth, int moveNumber, i
 void ReportSearchEnd(Position* pos, uint32_t startTick, int cpuLoad);
 void ReportPeriodicNodes(Position* pos);
 void ReportRootTablebase(const char* text);
+void ReportNotice(const char* text);

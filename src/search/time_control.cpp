@@ -5,16 +5,17 @@
 #include "board/geometry.h"
 #include "board/option_values.h"
 #include "board/position.h"
-#include "board/random.h"
 #include "platform/platform.h"
 #include "search/root_search.h"
 #include "search/search.h"
 #include "search/search_flags.h"
 #include "search/search_reports.h"
+#include "search/search_request.h"
 
 static RootTimeState TimeState = {.mode = TimeFixedDepth, .target = 0, .extra = 0, .allocated = 0, .hardLimit = 0,
                                   .depthLimit = 3, .clockCap = INT32_MAX, .timeLeft = 0, .increment = 0,
-                                  .movesToGo = 0, .nodeLimit = 0};
+                                  .movesToGo = 0, .moveTimeCap = INT32_MAX, .nodeLimit = 0, .mateMoves = 0,
+                                  .analysis = 0};
 const RootTimeState& RootTime = TimeState;
 
 int32_t SpeedEstimate = 100000;
@@ -43,38 +44,36 @@ int32_t ElapsedMs() {
   return t > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(t);
 }
 
-void SetTimeMode(int mode, int value) {
-  switch (mode) {
-    case TimeFixedMove:
-      TimeState.target = TimeState.hardLimit = value;
-      TimeState.depthLimit = 99;
-      break;
-    case TimeFixedDepth:
-      TimeState.target = TimeState.hardLimit = INT32_MAX;
-      TimeState.depthLimit = value;
-      break;
-    case TimeMovesToGo:
-    case TimeWholeGame:
-      TimeState.target = TimeState.hardLimit = 0;
-      TimeState.depthLimit = 99;
-      break;
-    default:
-      return;
+// Every limit the request gives applies: a clock chooses the clock modes (the budgets come
+// from AllocateTime), a move time alone the fixed-time mode, anything else searches without a
+// clock; "movetime" with a clock caps its budgets, "depth", "nodes" and "mate" apply in any mode.
+// An infinite search leaves the clock and move time aside.
+void SetSearchLimits(const SearchRequest& request, int side) {
+  const bool clock = !request.infinite && HasLimit(request, ClockLimitOf(side));
+  const bool moveTime = !request.infinite && HasLimit(request, LimitMoveTime);
+  TimeState.timeLeft = clock ? request.time[side] : 0;
+  TimeState.increment = clock ? request.increment[side] : 0;
+  TimeState.movesToGo = clock && HasLimit(request, LimitMovesToGo) ? request.movesToGo : 0;
+  TimeState.moveTimeCap = moveTime ? request.moveTime : INT32_MAX;
+  TimeState.depthLimit = HasLimit(request, LimitDepth) ? request.depth : 99;
+  TimeState.nodeLimit = HasLimit(request, LimitNodes) ? request.nodes : 0;
+  TimeState.mateMoves = HasLimit(request, LimitMate) ? request.mate : 0;
+  TimeState.analysis = request.infinite;
+  TimeState.extra = TimeState.allocated = 0;
+  TimeState.clockCap = INT32_MAX;
+  if (clock) {
+    TimeState.mode = TimeState.movesToGo > 0 ? TimeMovesToGo : TimeWholeGame;
+    TimeState.target = TimeState.hardLimit = 0;
+  } else if (moveTime) {
+    TimeState.mode = TimeFixedMove;
+    TimeState.target = TimeState.hardLimit = request.moveTime;
+  } else {
+    TimeState.mode = TimeFixedDepth;
+    TimeState.target = TimeState.hardLimit = INT32_MAX;
   }
-  if (mode <= TimeFixedDepth) TimeState.extra = TimeState.allocated = 0;
-  TimeState.mode = mode;
-}
-
-void SetMovesInTimeControl(int movesToGo, int timeLeft, int increment) {
-  TimeState.movesToGo = movesToGo;
-  TimeState.timeLeft = timeLeft;
-  TimeState.increment = increment;
-}
-
-void SetWholeGameControl(int timeLeft, int increment) {
-  TimeState.movesToGo = 0;
-  TimeState.timeLeft = timeLeft;
-  TimeState.increment = increment;
+  // Clock checks come often enough to notice a node limit.
+  PollInterval = uint64_t(SpeedEstimate / 4);
+  if (TimeState.nodeLimit > 0) PollInterval = std::min<uint64_t>(PollInterval, uint64_t(TimeState.nodeLimit) / 50 + 1);
 }
 
 void ZeroTimeControl() {
@@ -92,10 +91,33 @@ static int32_t ClampToInt(int64_t v) {
 }
 
 // The clock must never run out: whatever the budgets say, a clock search keeps a reserve for
-// latency, and with almost nothing left it uses at most a quarter of what remains.
+// latency and the move's overhead, and with almost nothing left it uses at most a quarter of
+// what remains.
+//
+// With a move overhead set, a low clock is also rebuilt: below twice the reserve and overhead
+// a move takes less than the increment, so the clock settles well above the overhead and a
+// delay of the GUI (or of a busy machine) cannot empty it. Long clocks never reach this cap.
 static int32_t ComputeClockCap() {
-  int32_t r = std::max(TimeState.timeLeft, 0);
-  return std::max(r - ClockReserve, r / 4);
+  int64_t r = std::max(TimeState.timeLeft, 0);
+  int64_t cap = std::max<int64_t>(r - ClockReserve - MoveOverhead, r / 4);
+  if (MoveOverhead > 0) {
+    int64_t keep = 2 * (ClockReserve + int64_t(MoveOverhead));
+    cap = std::max<int64_t>(std::min(cap, std::max<int64_t>(r - keep, 0) / 4 + TimeState.increment / 2), 1);
+  }
+  return ClampToInt(cap);
+}
+
+// The moves the overhead is counted for: those still to play in the control, at most
+// OverheadHorizon (a whole-game clock counts the horizon).
+constexpr int64_t OverheadHorizon = 50;
+
+// The clock the budgets are taken from: each move still to play costs the overhead on top of
+// its search.
+static int64_t ClockAfterOverhead() {
+  int64_t moves = TimeState.movesToGo > 0 ? std::min<int64_t>(TimeState.movesToGo, OverheadHorizon) : OverheadHorizon;
+  int64_t r = TimeState.timeLeft;
+  if (MoveOverhead > 0) r = std::max<int64_t>(r - int64_t(MoveOverhead) * moves, std::min<int64_t>(r, 1));
+  return r;
 }
 
 int TimePercent(int x) {
@@ -122,8 +144,8 @@ int LimitFromPercent(int percent) {
 }
 
 void AllocateTime() {
-  TimeState.clockCap = ComputeClockCap();
-  int64_t r = TimeState.timeLeft, inc = TimeState.increment, target;
+  TimeState.clockCap = std::min(ComputeClockCap(), TimeState.moveTimeCap);
+  int64_t r = ClockAfterOverhead(), inc = TimeState.increment, target;
   int percent;
   if (HasMovesToGo()) {
     int64_t n = std::min(TimeState.movesToGo, 60);
@@ -149,7 +171,8 @@ void AllocateTime() {
   TimeState.hardLimit = LimitFromPercent(percent);
   if (TimeUsage != 100) target = target * TimeUsage / 100;
   TimeState.extra = 0;
-  TimeState.target = std::max(ClampToInt(target), MinimumTarget);
+  TimeState.target = std::min(std::max(ClampToInt(target), MinimumTarget), TimeState.moveTimeCap);
+  TimeState.hardLimit = std::min(TimeState.hardLimit, TimeState.moveTimeCap);
   TimeState.allocated = TimeState.target;
 }
 
@@ -203,19 +226,8 @@ void MeasureSpeed() {
   PollInterval = uint64_t(SpeedEstimate) / 4;
 }
 
-void SetNodeLimit(int32_t nodeLimit, uint64_t pollInterval) {
-  PollInterval = uint64_t(SpeedEstimate / 4);
-  if (pollInterval && pollInterval < PollInterval) PollInterval = pollInterval;
-  TimeState.nodeLimit = nodeLimit;
-}
-
-void PonderHit() {
-  int32_t pondering = 2;
-  SearchMode.compare_exchange_strong(pondering, 1, std::memory_order_relaxed);
-}
-
 static void ApplyPonderHit(int32_t t) {
-  if (!RootInfo.pondering || SearchMode.load(std::memory_order_relaxed) != 1) return;
+  if (!RootInfo.pondering || SearchMode.load(std::memory_order_relaxed) != SearchThinking) return;
   RootInfo.pondering = 0;
   if (RootInfo.singleMove ||
       (t >= TimeState.target + TimeState.extra && NoTroubleFlag && RootInfo.searchingFirstMove))
@@ -224,18 +236,10 @@ static void ApplyPonderHit(int32_t t) {
 
 void CheckPonderHit() { ApplyPonderHit(ElapsedMs()); }
 
-// A node-limited search with a clock waits until a plausible thinking time has passed.
-static void WaitAfterNodeLimit() {
-  int64_t w = int64_t(TimeState.target) + TimeState.extra;
-  if (TimeState.mode != TimeFixedMove && w > 0) {
-    int64_t r = NextRandom() & 0x7FFFFFFF;
-    w = (r & 1) ? w + r % w : w - r % std::max<int64_t>(2 * w / 3, 1);
-  }
-  while (!StopFlag.load(std::memory_order_relaxed)) {
-    int mode = SearchMode.load(std::memory_order_relaxed);
-    if (mode != 2 && (TimeState.mode == TimeFixedDepth || ElapsedMs() >= w)) break;
+// A ponder search keeps pondering past its node limit: it stops on the ponder hit or a stop.
+static void WaitWhilePondering() {
+  while (!StopFlag.load(std::memory_order_relaxed) && SearchMode.load(std::memory_order_relaxed) == SearchPondering)
     SleepMilliseconds(10);
-  }
 }
 
 void Poll(Position* pos) {
@@ -243,8 +247,7 @@ void Poll(Position* pos) {
   if (TimeState.nodeLimit > 0) {
     uint64_t needed = uint64_t(TimeState.nodeLimit) * (!NoTroubleFlag && RootDepth <= 1 ? 8 : 1);
     if (pos->nodeCount >= needed) {
-      if (TimeState.mode != TimeFixedDepth || SearchMode.load(std::memory_order_relaxed) == 2)
-        WaitAfterNodeLimit();
+      WaitWhilePondering();
       StopFlag.store(1, std::memory_order_relaxed);
     }
   }
@@ -253,7 +256,7 @@ void Poll(Position* pos) {
   uint64_t interval = TimeState.nodeLimit > 0 ? uint64_t(TimeState.nodeLimit) / 50 + 1 : t < 5000 ? PollInterval : uint64_t(SpeedEstimate);
   // With little left on the clock the usual interval (some milliseconds of search) would
   // overrun it: poll at least four times within the cap.
-  if (TimeState.nodeLimit <= 0 && InClockMode() && TimeState.clockCap < ClockCapForFinePolls)
+  if (InClockMode() && TimeState.clockCap < ClockCapForFinePolls)
     interval = std::min<uint64_t>(interval, std::max<uint64_t>(uint64_t(SpeedEstimate) * uint64_t(std::max(TimeState.clockCap, 0)) / 160, 100));
   NextPollPoint = pos->nodeCount + interval;
   if (t >= 2000) {
@@ -266,7 +269,7 @@ void Poll(Position* pos) {
   }
   if (StopFlag.load(std::memory_order_relaxed)) return;
   ApplyPonderHit(t);
-  if (SearchMode.load(std::memory_order_relaxed) != 1) return;
+  if (SearchMode.load(std::memory_order_relaxed) != SearchThinking) return;
   if (RootDepth > 4 &&
       (t >= TimeState.hardLimit || (NoTroubleFlag && int64_t(t) >= int64_t(TimeState.allocated) + TimeState.extra + TimeState.target)))
     StopFlag.store(1, std::memory_order_relaxed);

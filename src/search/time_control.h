@@ -5,16 +5,14 @@
 
 enum TimeModeKind { TimeFixedMove = 0, TimeFixedDepth = 1, TimeMovesToGo = 2, TimeWholeGame = 3 };
 
-// mode 0 fixed time (ms), 1 fixed depth, 2 moves in time, 3 whole game; other modes are ignored.
-void SetTimeMode(int mode, int value);
-// The clock of the side to move for modes 2 and 3.
-void SetMovesInTimeControl(int movesToGo, int timeLeft, int increment);
-void SetWholeGameControl(int timeLeft, int increment);
+struct SearchRequest;
+// The time mode and limits of a new search from its request, for the side to move.
+void SetSearchLimits(const SearchRequest& request, int side);
 void ZeroTimeControl();
 
 // The root's time state. Only the functions of this file write it; the search reads it.
 struct RootTimeState {
-  int32_t mode;         // a TimeModeKind
+  TimeModeKind mode;
   int32_t target;       // the normal time for this move; grows between iterations
   int32_t extra;        // added during an iteration for fail lows, fail highs, new best moves
   int32_t allocated;    // the target as first allocated
@@ -22,7 +20,10 @@ struct RootTimeState {
   int32_t depthLimit;   // largest iteration depth
   int32_t clockCap;     // the most a clock search may use of the remaining time
   int32_t timeLeft, increment, movesToGo;  // the clock of the side to move
-  int32_t nodeLimit;    // "go nodes"; 0 for none
+  int32_t moveTimeCap;  // "go movetime" given with a clock: no budget passes it
+  int64_t nodeLimit;    // "go nodes"; 0 for none
+  int32_t mateMoves;    // "go mate": the search ends once a mate this short is proven; 0 for none
+  int32_t analysis;     // an infinite search: its principal variations are kept as learned entries
 };
 extern const RootTimeState& RootTime;
 
@@ -49,16 +50,12 @@ int32_t ElapsedMs();
 extern uint32_t SearchStartTick;
 
 void MeasureSpeed();   // sets SpeedEstimate and PollInterval
-void PonderHit();      // pondering becomes thinking; the search applies the clock rules
 // Run by the searching thread: a ponder hit since the last check stops the search at once
 // when the root has one legal move or its time is already used on the first root move.
 void CheckPonderHit();
 
 extern int32_t SpeedEstimate;  // nodes between clock checks after the first five seconds
 extern uint64_t PollInterval;  // nodes between clock checks in the first five seconds
-// The node limit of a new search (0 for none) and the clock checks' first interval: a quarter
-// of SpeedEstimate, or pollInterval when that is smaller and not 0.
-void SetNodeLimit(int32_t nodeLimit, uint64_t pollInterval);
 extern int32_t TablebaseTime;  // ms spent in tablebase probes during this search
 
 struct Position;

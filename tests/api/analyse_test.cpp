@@ -72,8 +72,9 @@ TEST_F(Analyse, LinesArgumentSetsMultiPVWithoutARangeCheck) {
 
 TEST_F(Analyse, ConsumesThePositionLineAndKeepsTheGoParameters) {
   SearchStart(0, 1);
-  EXPECT_STREQ(PositionLine, "position");
-  EXPECT_STREQ(GoParameters, "depth 1");
+  EXPECT_STREQ(PositionLine, "");
+  EXPECT_EQ(HostRequest.given, uint32_t(LimitDepth));
+  EXPECT_EQ(HostRequest.depth, 1);
 }
 
 TEST_F(Analyse, TheHostAlwaysReceivesALine) {
@@ -132,15 +133,14 @@ TEST_F(Analyse, NextBestRunsOneMoreSearchOverTheRemainingMoves) {
   OutputSink = nullptr;
   EXPECT_EQ(BestMoveAnswers, 2);
   EXPECT_EQ(NextBestFlag.load(), 0);
-  // The second search was restricted to the moves the first one left in NextBestList.
+  // The second search was restricted to every start-position move but the first search's
+  // best one.
   std::string expected;
-  for (const Move* m = SearchMovesList; *m; ++m) {
+  for (int i = 0; i < RootInfo.count; ++i) {
     char text[16];
-    MoveToText(text, *m);
+    MoveToText(text, RootInfo.moves[i].move);
     expected += text;
   }
-  EXPECT_EQ(expected, std::string(NextBestList));
-  // Every start-position move but the first search's best one.
   EXPECT_EQ(std::count(expected.begin(), expected.end(), ' '), 19) << expected;
   EXPECT_EQ((expected + " ").find(FirstBestMove + " "), std::string::npos) << FirstBestMove << " in" << expected;
 }

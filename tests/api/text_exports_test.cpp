@@ -5,33 +5,39 @@
 #include "api/engine_state.h"
 #include "kestrane.h"
 
-TEST(TextExports, TimeControlTexts) {
+// Each time function replaces the request of the one before: one time control at a time.
+TEST(TimeExports, EachCallSetsOneTimeControl) {
   struct Case {
     int kind;  // 0 SetTime, 1 SetBlitz
     int a, b, c;
-    const char* text;
+    uint32_t given;
+    int32_t movesToGo, time, increment;
   } cases[] = {
-      {0, 40, 120, 0, "movestogo 40 wtime 120000 btime 120000"},
-      {0, 0, 60, 2, "movestogo 0 wtime 60000 btime 60000 winc 2000 binc 2000"},
-      {0, 1, -5, -1, "movestogo 1 wtime -5000 btime -5000 winc -1000 binc -1000"},
-      {1, 300, 0, 0, "wtime 300000 btime 300000"},
-      {1, 300, 5, 0, "wtime 300000 btime 300000 winc 5000 binc 5000"},
+      {0, 40, 120, 0, LimitWhiteTime | LimitBlackTime | LimitMovesToGo, 40, 120000, 0},
+      {0, 0, 60, 2, LimitWhiteTime | LimitBlackTime, 0, 60000, 2000},
+      {0, 1, -5, -1, LimitWhiteTime | LimitBlackTime | LimitMovesToGo, 1, 0, 0},  // no time left
+      {1, 300, 0, 0, LimitWhiteTime | LimitBlackTime, 0, 300000, 0},
+      {1, 300, 5, 0, LimitWhiteTime | LimitBlackTime, 0, 300000, 5000},
+      {0, INT32_MAX, INT32_MAX, INT32_MIN, LimitWhiteTime | LimitBlackTime | LimitMovesToGo, INT32_MAX, INT32_MAX, 0},
   };
   for (const Case& c : cases) {
+    KestraneSetDepth(12);
     if (c.kind == 0) KestraneSetTime(c.a, c.b, c.c);
     else KestraneSetBlitz(c.a, c.b);
-    EXPECT_STREQ(GoParameters, c.text);
+    EXPECT_EQ(HostRequest.given, c.given) << c.a << " " << c.b;
+    EXPECT_EQ(HostRequest.movesToGo, c.movesToGo) << c.a << " " << c.b;
+    for (int side = 0; side < 2; ++side) {
+      EXPECT_EQ(HostRequest.time[side], c.time) << c.a << " " << c.b;
+      EXPECT_EQ(HostRequest.increment[side], c.increment) << c.a << " " << c.b;
+    }
+    EXPECT_FALSE(HostRequest.infinite);
   }
   KestraneSetDepth(12);
-  EXPECT_STREQ(GoParameters, "depth 12");
+  EXPECT_EQ(HostRequest.given, uint32_t(LimitDepth));
+  EXPECT_EQ(HostRequest.depth, 12);
   KestraneSetInfinite();
-  EXPECT_STREQ(GoParameters, "infinite");
-}
-
-TEST(TextExports, HugeTimesStayWithinTheBuffer) {
-  KestraneSetTime(INT32_MAX, INT32_MAX, INT32_MIN);
-  EXPECT_LT(strlen(GoParameters), size_t(GoParametersSize));
-  EXPECT_EQ(std::string(GoParameters).rfind("movestogo 2147483647 wtime ", 0), 0u);
+  EXPECT_EQ(HostRequest.given, 0u);
+  EXPECT_TRUE(HostRequest.infinite);
 }
 
 TEST(TextExports, PositionLineAndMoves) {

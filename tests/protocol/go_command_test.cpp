@@ -5,15 +5,22 @@
 
 #include "api/engine_fixture.h"
 #include "board/move_text.h"
+#include "protocol/go_request.h"
 #include "protocol/interpreter.h"
 #include "protocol/run_command.h"
 #include "search/root_search.h"
 #include "search/search_flags.h"
 #include "search/time_control.h"
 
-static std::vector<std::string> SearchMoveTexts() {
+// The search moves a go line asks for, read as the interpreter reads them.
+static std::vector<std::string> SearchMoveTexts(const std::string& go) {
+  std::vector<char> line(go.begin(), go.end());
+  line.push_back(0);
+  char* cursor = line.data() + 2;  // past "go"
+  SearchRequest request;
+  ReadSearchRequest(&cursor, &request);
   std::vector<std::string> texts;
-  for (const Move* m = SearchMovesList; *m; ++m) {
+  for (const Move* m = request.searchMoves; *m; ++m) {
     char text[16];
     MoveToText(text, *m);
     texts.push_back(text + 1);
@@ -41,7 +48,7 @@ TEST_F(GoCommand, SearchmovesKeepsOnlyLegalMovesOfTheGamePosition) {
   for (const Case& c : cases) {
     Exec(c.position);
     EXPECT_EQ(Exec(c.go), 1);
-    EXPECT_EQ(SearchMoveTexts(), c.moves) << c.go;
+    EXPECT_EQ(SearchMoveTexts(c.go), c.moves) << c.go;
     EXPECT_EQ(SearchMode.load(), 0) << c.go;
   }
 }
@@ -52,9 +59,8 @@ TEST_F(GoCommand, SearchmovesWordsOfAnyLengthAndNumber) {
   for (int i = 0; i < 1000; ++i) line += " e2e4";  // repeats beyond the list's room
   line += " d2d4";
   Exec(line);
-  std::vector<std::string> moves = SearchMoveTexts();
-  ASSERT_EQ(moves.size(), size_t(SearchMovesCapacity));
-  EXPECT_EQ(moves.front(), "e2e4");
+  std::vector<std::string> moves = SearchMoveTexts(line);
+  ASSERT_EQ(moves, (std::vector<std::string>{"e2e4", "d2d4"}));  // each move once
 }
 
 TEST_F(GoCommand, NodesLowerThePollInterval) {

@@ -11,7 +11,7 @@ class Interpreter : public ::testing::Test {
   void TearDown() override {
     StopFlag.store(0);
     NextBestFlag.store(0);
-    SearchMode.store(0);
+    SearchMode.store(SearchIdle);
     DebugSwitch = 0;
   }
 };
@@ -45,7 +45,7 @@ TEST_F(Interpreter, StopClearsNextBestAndSetsStop) {
 TEST_F(Interpreter, QuitStopsOnlyARunningSearch) {
   Exec("quit");
   EXPECT_EQ(StopFlag.load(), 0);
-  SearchMode.store(2);
+  SearchMode.store(SearchPondering);
   Exec("quit");
   EXPECT_EQ(StopFlag.load(), 1);
 }
@@ -62,7 +62,7 @@ TEST_F(Interpreter, DebugSwitch) {
 }
 
 TEST_F(Interpreter, GoAndPositionAreIgnoredWhileSearching) {
-  SearchMode.store(1);
+  SearchMode.store(SearchThinking);
   EXPECT_EQ(Exec("go depth 3"), 1);
   EXPECT_EQ(SearchMode.load(), 1);  // no search ran: it would end idle
   EXPECT_EQ(Exec("position startpos"), 1);

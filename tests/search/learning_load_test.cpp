@@ -88,7 +88,7 @@ class LearningLoad : public LearningTempDir {
   void Write(const std::vector<LearningRecord>& records) {
     for (const LearningRecord& r : records) ASSERT_TRUE(AppendLearningRecord(Path(), &r));
   }
-  int Load() { return LoadLearningFrom(Path(), pos_.get(), root_); }
+  int Load() { return LoadLearningFrom(Path(), pos_.get(), root_, INT32_MAX); }
   // The table-A entry for a record's position, when there is one.
   static int Entry(const LearningRecord& r, TransEntry* out) {
     return ReadTransEntry(TransSlotA(r.side, r.slotKey), r.lock, out);

@@ -20,10 +20,10 @@ class LearningEngineFile : public LearningTempDir {
     LearningTempDir::SetUp();
     EnsureEngine();  // start-up sets the path, so it comes first
     memcpy(saved_, LearningFilePath, sizeof saved_);
-    snprintf(LearningFilePath, sizeof LearningFilePath, "%s/kestrane.pl2", dir_.c_str());
+    SetLearningFile((dir_ + "/kestrane.pl2").c_str());
   }
   void TearDown() override {
-    memcpy(LearningFilePath, saved_, sizeof saved_);
+    SetLearningFile(saved_);
     LearningTempDir::TearDown();
   }
   void WriteRecords(const std::string& path, int count) {
@@ -52,14 +52,14 @@ TEST_F(LearningEngineFile, ClearPosLearningDeletesTheFile) {
   DeleteLearningFile();  // nothing left to delete
 }
 
-TEST_F(LearningEngineFile, CutPathIsNeverTouched) {
-  // What a bounded copy leaves when the directory nearly fills the buffer.
-  std::string cut = dir_ + "/kestrane.pl";
-  snprintf(LearningFilePath, sizeof LearningFilePath, "%s", cut.c_str());
-  WriteRecords(cut, 300000);
+TEST_F(LearningEngineFile, PathTooLongIsNeverCutNorTouched) {
+  // A bounded copy of this path would name the file beside it.
+  std::string longPath = dir_ + "/kestrane.pl2" + std::string(LearningPathSize, 'x');
+  WriteRecords(path_, 300000);
+  EXPECT_EQ(SetLearningFile(longPath.c_str()), 0);
   DeleteLearningFile();
   TrimLearningFile();
-  EXPECT_EQ(CountLearningRecords(cut.c_str()), 300000);
+  EXPECT_EQ(CountLearningRecords(Path()), 300000);
 }
 
 // The interpreter's commands: "Clear PosLearning" deletes the file and empties the list,

@@ -38,7 +38,6 @@ class RootSearchTest : public EngineFixture {
     MultiPV = 1;
     NextBestFlag.store(0);
     Received.onLine = nullptr;
-    SetTimeMode(TimeFixedDepth, 3);
   }
   static void Run(const std::string& command) {
     std::vector<char> line(command.begin(), command.end());

@@ -9,8 +9,37 @@
 #include "search/root_search.h"
 #include "search/search.h"
 #include "search/search_flags.h"
+#include "search/search_request.h"
 
 namespace {
+
+// The time state of a search asked for the limits given, White to move.
+void UseRequest(const SearchRequest& request) { SetSearchLimits(request, 0); }
+
+void UseClock(int movesToGo, int timeLeft, int increment) {  // movesToGo -1: whole-game clock
+  SearchRequest request{};
+  request.given = LimitWhiteTime | (movesToGo >= 0 ? uint32_t(LimitMovesToGo) : 0u);
+  request.time[0] = timeLeft;
+  request.increment[0] = increment;
+  request.movesToGo = movesToGo >= 0 ? movesToGo : 0;
+  UseRequest(request);
+}
+
+void UseMoveTime(int ms) {
+  SearchRequest request{};
+  request.given = LimitMoveTime;
+  request.moveTime = ms;
+  UseRequest(request);
+}
+
+void UseDepth(int depth) { UseRequest(DepthRequest(depth)); }
+
+void UseNodes(int64_t nodes) {
+  SearchRequest request{};
+  request.given = LimitNodes;
+  request.nodes = nodes;
+  UseRequest(request);
+}
 
 // Keeps the global time state of one test from leaking into the next.
 class TimeControlTest : public ::testing::Test {
@@ -23,9 +52,9 @@ class TimeControlTest : public ::testing::Test {
   void TearDown() override {
     PonderEnabled = 0;
     TimeUsage = 100;
-    SetTimeMode(TimeFixedDepth, 3);
+    UseDepth(3);
     StopFlag.store(0);
-    SearchMode.store(0);
+    SearchMode.store(SearchIdle);
   }
 };
 
@@ -58,11 +87,9 @@ TEST_F(TimeControlTest, AllocationFollowsTheClock) {
     PonderEnabled = c.ponder;
     TimeUsage = c.usage;
     if (c.movesToGo >= 0) {
-      SetMovesInTimeControl(c.movesToGo, c.timeLeft, c.increment);
-      SetTimeMode(TimeMovesToGo, 0);
+      UseClock(c.movesToGo, c.timeLeft, c.increment);
     } else {
-      SetWholeGameControl(c.timeLeft, c.increment);
-      SetTimeMode(TimeWholeGame, 0);
+      UseClock(-1, c.timeLeft, c.increment);
     }
     AllocateTime();
     EXPECT_EQ(RootTime.target, c.target) << c.name;
@@ -74,8 +101,7 @@ TEST_F(TimeControlTest, AllocationFollowsTheClock) {
 }
 
 TEST_F(TimeControlTest, PercentAfterAScoreChange) {
-  SetWholeGameControl(60000, 0);
-  SetTimeMode(TimeWholeGame, 0);
+  UseClock(-1, 60000, 0);
   EXPECT_EQ(TimePercent(100), 25);   // the score rose: no more than usual
   EXPECT_EQ(TimePercent(9), 25);
   EXPECT_EQ(TimePercent(-100), 35);
@@ -83,8 +109,7 @@ TEST_F(TimeControlTest, PercentAfterAScoreChange) {
   AllocateTime();
   EXPECT_EQ(LimitFromPercent(75), 44250);
 
-  SetMovesInTimeControl(40, 300000, 0);
-  SetTimeMode(TimeMovesToGo, 0);
+  UseClock(40, 300000, 0);
   EXPECT_EQ(TimePercent(0), 85);
   EXPECT_EQ(TimePercent(300), 85);
   EXPECT_EQ(TimePercent(-500), 35);
@@ -94,8 +119,8 @@ TEST_F(TimeControlTest, PercentAfterAScoreChange) {
   EXPECT_EQ(LimitFromPercent(15), (90 * 300000 - 39LL * 15 * 300000 / 42) / 100);
 }
 
-TEST_F(TimeControlTest, FixedModesAndUnknownModes) {
-  SetTimeMode(TimeFixedMove, 1500);
+TEST_F(TimeControlTest, FixedModes) {
+  UseMoveTime(1500);
   EXPECT_EQ(RootTime.mode, TimeFixedMove);
   EXPECT_EQ(RootTime.target, 1500);
   EXPECT_EQ(RootTime.hardLimit, 1500);
@@ -103,7 +128,7 @@ TEST_F(TimeControlTest, FixedModesAndUnknownModes) {
 
   AddExtraTime(77);
   GiveBackTime(77);
-  SetTimeMode(TimeFixedDepth, 12);
+  UseDepth(12);
   EXPECT_EQ(RootTime.mode, TimeFixedDepth);
   EXPECT_EQ(RootTime.depthLimit, 12);
   EXPECT_EQ(RootTime.target, INT32_MAX);
@@ -111,26 +136,87 @@ TEST_F(TimeControlTest, FixedModesAndUnknownModes) {
   EXPECT_EQ(RootTime.extra, 0);
   EXPECT_EQ(RootTime.allocated, 0);
   EXPECT_FALSE(InClockMode());
+  EXPECT_FALSE(RootTime.analysis);
 
-  SetTimeMode(7, 5);
-  SetTimeMode(-1, 5);
-  EXPECT_EQ(RootTime.mode, TimeFixedDepth);
-  EXPECT_EQ(RootTime.depthLimit, 12);
-
-  SetTimeMode(TimeWholeGame, 0);
-  EXPECT_TRUE(InClockMode());
+  UseRequest(InfiniteRequest());
   EXPECT_EQ(RootTime.depthLimit, 99);
+  EXPECT_TRUE(RootTime.analysis);
+}
+
+// Every limit of a request applies at once: a GUI's clock is never dropped for another limit.
+TEST_F(TimeControlTest, EveryLimitAppliesAtOnce) {
+  SearchRequest request{};
+  request.given = LimitWhiteTime | LimitDepth | LimitNodes | LimitMate;
+  request.time[0] = 300;
+  request.depth = 30;
+  request.nodes = 7000;
+  request.mate = 4;
+  UseRequest(request);
+  AllocateTime();
+  EXPECT_TRUE(InClockMode());
+  EXPECT_LE(RootTime.hardLimit, 300);
+  EXPECT_EQ(RootTime.depthLimit, 30);
+  EXPECT_EQ(RootTime.nodeLimit, 7000);
+  EXPECT_EQ(RootTime.mateMoves, 4);
+
+  // A move time given with a clock caps every budget of the clock.
+  request.given = LimitWhiteTime | LimitMoveTime;
+  request.time[0] = 600000;
+  request.moveTime = 100;
+  UseRequest(request);
+  AllocateTime();
+  EXPECT_EQ(RootTime.target, 100);
+  EXPECT_EQ(RootTime.hardLimit, 100);
+
+  // The other side's clock is not this side's: White to move has no clock here.
+  request.given = LimitBlackTime | LimitDepth;
+  UseRequest(request);
+  EXPECT_FALSE(InClockMode());
+  EXPECT_EQ(RootTime.depthLimit, 30);
+
+  // Infinite leaves the clock aside but keeps the depth.
+  request.given = LimitWhiteTime | LimitDepth;
+  request.infinite = true;
+  UseRequest(request);
+  EXPECT_FALSE(InClockMode());
+  EXPECT_EQ(RootTime.depthLimit, 30);
+}
+
+// The overhead comes off the clock once for every move still to play in the control (at most
+// 50); the clock cap keeps one move's overhead in hand, and on a low clock a move takes less
+// than the increment.
+TEST_F(TimeControlTest, MoveOverheadComesOffTheClock) {
+  struct Case {
+    int movesToGo, timeLeft, increment, overhead;
+    int target, hardLimit;
+  } cases[] = {
+      {-1, 60000, 0, 0, 944, 14750},
+      {-1, 60000, 0, 30, 920, 14750},        // (60000 - 50 x 30 - 1000) x 1.6 / 100
+      {40, 300000, 0, 100, 7047, 33214},     // (300000 - 40 x 100) / 42
+      {-1, 2000, 20, 100, 28, 250},          // an overhead larger than the clock: the least target
+      {-1, 150, 0, 100, 28, 1},              // an overhead that eats the clock: the shortest search
+      {-1, 400, 20, 100, 28, 35},            // a low clock: less than the increment, so it grows back
+  };
+  for (const Case& c : cases) {
+    MoveOverhead = c.overhead;
+    UseClock(c.movesToGo, c.timeLeft, c.increment);
+    AllocateTime();
+    EXPECT_EQ(RootTime.target, c.target) << c.timeLeft << " overhead " << c.overhead;
+    EXPECT_EQ(RootTime.hardLimit, c.hardLimit) << c.timeLeft << " overhead " << c.overhead;
+    EXPECT_LE(RootTime.clockCap, std::max(c.timeLeft - c.overhead, std::max(c.timeLeft / 4, 1)));
+  }
+  MoveOverhead = 0;
 }
 
 TEST_F(TimeControlTest, PonderHitOnlyLeavesPondering) {
-  SearchMode.store(2);
-  PonderHit();
-  EXPECT_EQ(SearchMode.load(), 1);
-  PonderHit();
-  EXPECT_EQ(SearchMode.load(), 1);
-  SearchMode.store(0);
-  PonderHit();
-  EXPECT_EQ(SearchMode.load(), 0);
+  SearchMode.store(SearchPondering);
+  RequestPonderHit();
+  EXPECT_EQ(SearchMode.load(), SearchThinking);
+  RequestPonderHit();
+  EXPECT_EQ(SearchMode.load(), SearchThinking);
+  SearchMode.store(SearchIdle);
+  RequestPonderHit();
+  EXPECT_EQ(SearchMode.load(), SearchIdle);
 }
 
 TEST_F(TimeControlTest, CalibrationSetsBothIntervals) {
@@ -148,16 +234,16 @@ class PollTest : public TimeControlTest {
     ASSERT_NE(pos, nullptr);
     StartSearchClock();
     StopFlag.store(0);
-    SearchMode.store(1);
+    SearchMode.store(SearchThinking);
     NoTroubleFlag = 1;
     RootDepth = 5;
-    SetNodeLimit(0, 0);
+    UseDepth(99);
     RootInfo.pondering = 0;
     RootInfo.singleMove = 0;
   }
   void TearDown() override {
     free(pos);
-    SetNodeLimit(0, 0);
+    UseDepth(99);
     NoTroubleFlag = 1;
     RootInfo.pondering = RootInfo.singleMove = 0;
     TimeControlTest::TearDown();
@@ -166,8 +252,7 @@ class PollTest : public TimeControlTest {
 };
 
 TEST_F(PollTest, NodeLimitStopsWithoutWaitingInFixedDepth) {
-  SetTimeMode(TimeFixedDepth, 99);
-  SetNodeLimit(1000, 0);
+  UseNodes(1000);
   pos->nodeCount = 999;
   Poll(pos);
   EXPECT_EQ(StopFlag.load(), 0);
@@ -178,8 +263,7 @@ TEST_F(PollTest, NodeLimitStopsWithoutWaitingInFixedDepth) {
 }
 
 TEST_F(PollTest, NodeLimitAtDepthOneInTroubleNeedsEightTimesTheNodes) {
-  SetTimeMode(TimeFixedDepth, 99);
-  SetNodeLimit(1000, 0);
+  UseNodes(1000);
   RootDepth = 1;
   NoTroubleFlag = 0;
   pos->nodeCount = 7999;
@@ -191,22 +275,21 @@ TEST_F(PollTest, NodeLimitAtDepthOneInTroubleNeedsEightTimesTheNodes) {
 }
 
 TEST_F(PollTest, HardLimitAppliesOnlyWhileThinkingPastDepthFour) {
-  SetTimeMode(TimeFixedMove, 0);
+  UseMoveTime(0);
   RootDepth = 4;
   Poll(pos);
   EXPECT_EQ(StopFlag.load(), 0);
-  SearchMode.store(2);
+  SearchMode.store(SearchPondering);
   RootDepth = 5;
   Poll(pos);
   EXPECT_EQ(StopFlag.load(), 0) << "a ponder search ignores the clock";
-  SearchMode.store(1);
+  SearchMode.store(SearchThinking);
   Poll(pos);
   EXPECT_EQ(StopFlag.load(), 1);
 }
 
 TEST_F(PollTest, NearlyEmptyClockStopsEvenAShallowIteration) {
-  SetWholeGameControl(20, 0);
-  SetTimeMode(TimeWholeGame, 0);
+  UseClock(-1, 20, 0);
   AllocateTime();
   RootDepth = 2;
   SearchStartTick -= 100;  // the search began 100 ms ago
@@ -215,24 +298,24 @@ TEST_F(PollTest, NearlyEmptyClockStopsEvenAShallowIteration) {
 }
 
 TEST_F(PollTest, PonderHitOnASingleMoveStopsAtOnce) {
-  SetTimeMode(TimeFixedMove, 100000);
+  UseMoveTime(100000);
   RootInfo.pondering = 1;
   RootInfo.singleMove = 1;
-  SearchMode.store(2);
+  SearchMode.store(SearchPondering);
   Poll(pos);
   EXPECT_EQ(StopFlag.load(), 0);
-  PonderHit();
+  RequestPonderHit();
   Poll(pos);
   EXPECT_EQ(StopFlag.load(), 1);
   EXPECT_EQ(RootInfo.pondering, 0);
 }
 
 TEST_F(PollTest, PonderHitWithTheTimeUsedStopsOnTheFirstMove) {
-  SetTimeMode(TimeFixedMove, 0);
+  UseMoveTime(0);
   RootInfo.pondering = 1;
   RootInfo.searchingFirstMove = 0;
   RootDepth = 3;
-  SearchMode.store(1);
+  SearchMode.store(SearchThinking);
   CheckPonderHit();
   EXPECT_EQ(StopFlag.load(), 0) << "not on a later root move";
   RootInfo.pondering = 1;
