@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "board/legal_count.h"
 #include "board/option_values.h"
 #include "search/search.h"
+#include "tablebase/probe.h"
 #include "tablebase/syzygy.h"
 
 int32_t SyzygyPieceLimit;
@@ -29,11 +31,13 @@ static bool ZeroingMove(Move move) {
   return move && !(move & MoveNull) && ((move & MoveCaptureMask) || PieceKind(MovePiece(move)) == WPawn);
 }
 
-int ProbeSyzygyInSearch(const Position* pos, const PlyState* node, int depth) {
+int ProbeSyzygyInSearch(Position* pos, PlyState* node, int depth) {
   if (node->ply == 0 || node->menCount > SyzygyPieceLimit || depth < SyzygyProbeDepth || !ZeroingMove(node[-1].move))
     return NoTablebaseScore;
   const int wdl = SyzygyProbeWdl(pos, node);
-  // A lost position in check may be checkmate: the search scores that as mate itself.
-  if (wdl == SyzygyLoss && (node->flags & InCheckFlag)) return NoTablebaseScore;
+  // A lost side in check without a legal move is checkmated, and scores as a table's
+  // checkmate does (one point short of the search's own mate), not as a Syzygy loss.
+  if (wdl == SyzygyLoss && (node->flags & InCheckFlag) && CountLegalMoves(pos, node) == 0)
+    return TablebaseScoreOfResult(CheckmatedResult) + node->ply;
   return SyzygyScore(wdl, node);
 }
