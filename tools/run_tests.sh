@@ -55,9 +55,10 @@ echo "== ASan + UBSan build, fast tier and the UCI protocol stress test"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_SANITIZE=ON > /dev/null
 cmake --build build-asan -j "$jobs" --target kestrane_tests kestrane
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/tools/lsan_suppressions.txt
 build-asan/kestrane_tests --gtest_filter=-Slow* --gtest_brief=1
 python3 tests/cli/uci_stress_test.py build-asan/kestrane --rounds 2
-unset ASAN_OPTIONS UBSAN_OPTIONS
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 echo "== ThreadSanitizer build, the tests that stop a search from another thread, the UCI program's threads"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRANE_TSAN=ON > /dev/null

@@ -76,24 +76,25 @@ static unsigned PromotionCode(Move move) {
 // leaves it unable to initialise again, so "no tables" is an initialisation with a directory
 // that holds none.
 static const char* const NoTablesPath = "/nonexistent/kestrane-no-syzygy-tables";
-static bool LibraryStarted;  // guarded by TablesLock (exclusive)
+static bool LibraryHoldsTables;  // guarded by TablesLock (exclusive)
 
 // Under the exclusive lock: the tables of `paths` replace those in use.
 static int Replace(const char* paths, SyzygyFileReport* report) {
   *report = SyzygyFileReport{};
-  if (!LibraryStarted && !paths[0]) return 0;
   char fresh[SyzygyLinkDirSize] = "";
   if (paths[0]) LinkSyzygyFiles(paths, fresh, sizeof fresh, report);
   const bool found = report->tables > 0;
-  const bool started = tb_init(found ? fresh : NoTablesPath);
-  LibraryStarted = true;
+  // Each initialisation keeps a little memory in the library: none is made to go from no
+  // tables to no tables.
+  const bool started = found || LibraryHoldsTables ? tb_init(found ? fresh : NoTablesPath) : true;
+  LibraryHoldsTables = found && started;
   RemoveSyzygyLinks(LinkDir);
   LinkDir[0] = 0;
   if (found && started) {
     snprintf(LinkDir, sizeof LinkDir, "%s", fresh);
   } else {
     RemoveSyzygyLinks(fresh);
-    if (found) tb_init(NoTablesPath);
+    if (found) tb_init(NoTablesPath);  // a failed start leaves nothing half made
   }
   const int largest = found && started ? int(TB_LARGEST) : 0;
   Largest.store(largest, std::memory_order_relaxed);
