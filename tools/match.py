@@ -9,6 +9,9 @@
   tools/match.py ... --ponder --hash-cycle 1,16,64 --learning
                                         (kestrane ponders on the expected reply, gets a new
                                          Hash size before every game and learns positions)
+  tools/match.py ... --engine-option Threads=2 --opponent build/kestrane
+                                        (kestrane with two search threads against itself
+                                         with one)
   tools/match.py ... --fen "8/8/8/8/3k4/8/4r3/K6Q w - - 0 1" --games 1 --nalimov-path DIR
                                         (every game starts from the FEN; kestrane reads the
                                          tablebases of DIR)
@@ -305,6 +308,8 @@ def main():
     parser.add_argument("--ponder", action="store_true", help="kestrane ponders on the expected reply")
     parser.add_argument("--hash-cycle", default=None, help="Hash sizes (MB) given to kestrane in turn before each game")
     parser.add_argument("--learning", action="store_true", help="kestrane's Position Learning on")
+    parser.add_argument("--engine-option", action="append", default=[], metavar="NAME=VALUE",
+                        help="a UCI option for kestrane, e.g. Threads=2 (may be repeated)")
     parser.add_argument("--opponent-option", action="append", default=[], metavar="NAME=VALUE",
                         help="a UCI option for the opponent, e.g. Threads=1 (may be repeated)")
     parser.add_argument("--openings", default=None,
@@ -324,6 +329,7 @@ def main():
         options.append(("Position Learning", "true"))
     if args.nalimov_path:
         options.append(("NalimovPath", args.nalimov_path))
+    options += [tuple(option.split("=", 1)) for option in args.engine_option]
     hash_cycle = [int(h) for h in args.hash_cycle.split(",")] if args.hash_cycle else []
     ours = Engine(os.path.abspath(args.engine) if os.path.exists(args.engine) else args.engine, "kestrane", options)
     theirs = Engine(args.opponent, os.path.basename(shlex.split(args.opponent)[0]),
