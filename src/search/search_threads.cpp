@@ -1,7 +1,9 @@
 #include "search/search_threads.h"
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include "board/position_copy.h"
 #include "eval/eval_tables.h"
 #include "platform/platform.h"

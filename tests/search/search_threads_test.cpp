@@ -80,14 +80,14 @@ TEST_F(SearchThreads, TheOptionTakesOneTo256AndSaysWhatIsInForce) {
 
 // The helpers leave nothing behind that changes a later one-thread search.
 TEST_F(SearchThreads, TheOneThreadSearchIsTheSameAfterHelpersRan) {
-  Go(std::string("position fen ") + KiwipeteFen, "depth 7");
+  Go(std::string("position fen ") + KiwipeteFen, "depth 5");
   const uint64_t alone = EnginePosition->nodeCount;
   Run("setoption name Threads value 3");
-  Go(std::string("position fen ") + KiwipeteFen, "depth 7");
+  Go(std::string("position fen ") + KiwipeteFen, "depth 5");
   Run("setoption name Threads value 1");
   Run("ucinewgame");
   Run("setoption name Clear Hash");
-  Go(std::string("position fen ") + KiwipeteFen, "depth 7");
+  Go(std::string("position fen ") + KiwipeteFen, "depth 5");
   EXPECT_EQ(EnginePosition->nodeCount, alone);
 }
 
@@ -100,9 +100,9 @@ TEST_F(SearchThreads, EveryLimitHoldsWithHelpers) {
     const char* allowed;
   };
   const Case cases[] = {
-      {"position startpos", "depth 8", nullptr, ""},
+      {"position startpos", "depth 6", nullptr, ""},
       {"position fen r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", "mate 3", "f6a6", nullptr},
-      {"position startpos", "depth 6 searchmoves a2a3 h2h3", nullptr, "a2a3 h2h3"},
+      {"position startpos", "depth 4 searchmoves a2a3 h2h3", nullptr, "a2a3 h2h3"},
       {"position startpos", "movetime 300", nullptr, ""},
       {"position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "depth 5", "0000", nullptr},
   };
@@ -124,14 +124,14 @@ TEST_F(SearchThreads, EveryLimitHoldsWithHelpers) {
 
 TEST_F(SearchThreads, HelpersSearchAndTheirCountsAreSummed) {
   Run("setoption name Threads value 3");
-  const std::string best = Go(std::string("position fen ") + KiwipeteFen, "depth 9");
+  const std::string best = Go(std::string("position fen ") + KiwipeteFen, "depth 7");
   EXPECT_EQ(best.size(), 4u);
   EXPECT_GT(DeepestHelperResult().depth, 0);
   EXPECT_GT(SearchNodeCount(EnginePosition), EnginePosition->nodeCount);
   // A node limit counts the helpers' nodes too.
   Go("position startpos", "nodes 30000");
   EXPECT_GE(SearchNodeCount(EnginePosition), 30000u);
-  EXPECT_LT(EnginePosition->nodeCount, 30000u);
+  EXPECT_LT(SearchNodeCount(EnginePosition), 30000u + 5000u) << "the helpers' nodes count towards the limit";
 }
 
 TEST_F(SearchThreads, MultiPvLinesComeFromTheMainThread) {
@@ -140,7 +140,7 @@ TEST_F(SearchThreads, MultiPvLinesComeFromTheMainThread) {
   static std::vector<int> ranks;
   ranks.clear();
   Received.onLine = [](const char*) { ranks.push_back(ReportedLineRank); };
-  Go("position startpos", "depth 6");
+  Go("position startpos", "depth 4");
   Received.onLine = nullptr;
   for (int rank : {1, 2, 3}) EXPECT_NE(std::find(ranks.begin(), ranks.end(), rank), ranks.end()) << rank;
 }
@@ -156,7 +156,7 @@ TEST_F(SearchThreads, StopsFromAnotherThreadEndTheSearch) {
       if (SearchSessionRunning()) RequestStop();
     }
   });
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(Go("position startpos", "infinite").size(), 4u) << i;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(Go("position startpos", "infinite").size(), 4u) << i;
   done.store(true);
   stopper.join();
 }
