@@ -4,14 +4,13 @@
   tools/match.py --engine build/kestrane --opponent "/usr/games/gnuchess --uci" \
       --games 40 --tc 10+0.1
   tools/match.py ... --tc 40/20          (40 moves in 20 seconds, repeating)
+  tools/match.py --engine "wine build-win64/kestrane.exe" ...
+                                        (an engine command with arguments)
   tools/match.py ... --openings tools/openings.txt
                                         (100 balanced lines instead of the 20 built in)
   tools/match.py ... --ponder --hash-cycle 1,16,64 --learning
                                         (kestrane ponders on the expected reply, gets a new
                                          Hash size before every game and learns positions)
-  tools/match.py ... --engine-option Threads=2 --opponent build/kestrane
-                                        (kestrane with two search threads against itself
-                                         with one)
   tools/match.py ... --fen "8/8/8/8/3k4/8/4r3/K6Q w - - 0 1" --games 1 --nalimov-path DIR
                                         (every game starts from the FEN; kestrane reads the
                                          tablebases of DIR)
@@ -77,9 +76,12 @@ class Engine:
         self.watch = None  # called with every line read while waiting
 
     def start(self):
-        self.proc = subprocess.Popen(shlex.split(self.command), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        # Run from the directory of the program (for "wine DIR/kestrane.exe", of the .exe).
+        words = shlex.split(self.command)
+        program = words[1] if os.path.basename(words[0]) in ("wine", "wine64") and len(words) > 1 else words[0]
+        self.proc = subprocess.Popen(words, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True, bufsize=1,
-                                     cwd=os.path.dirname(shlex.split(self.command)[0]) or None)
+                                     cwd=os.path.dirname(program) or None)
         threading.Thread(target=self._read, daemon=True).start()
         self.send("uci")
         self.wait_for("uciok", 10)
@@ -309,7 +311,7 @@ def main():
     parser.add_argument("--hash-cycle", default=None, help="Hash sizes (MB) given to kestrane in turn before each game")
     parser.add_argument("--learning", action="store_true", help="kestrane's Position Learning on")
     parser.add_argument("--engine-option", action="append", default=[], metavar="NAME=VALUE",
-                        help="a UCI option for kestrane, e.g. Threads=2 (may be repeated)")
+                        help="a UCI option for kestrane, e.g. 'Move Overhead=100' (may be repeated)")
     parser.add_argument("--opponent-option", action="append", default=[], metavar="NAME=VALUE",
                         help="a UCI option for the opponent, e.g. Threads=1 (may be repeated)")
     parser.add_argument("--openings", default=None,
@@ -331,7 +333,10 @@ def main():
         options.append(("NalimovPath", args.nalimov_path))
     options += [tuple(option.split("=", 1)) for option in args.engine_option]
     hash_cycle = [int(h) for h in args.hash_cycle.split(",")] if args.hash_cycle else []
-    ours = Engine(os.path.abspath(args.engine) if os.path.exists(args.engine) else args.engine, "kestrane", options)
+    # A path, or a command with arguments ("wine build-win64/kestrane.exe"): its files made absolute.
+    engine = [args.engine] if os.path.exists(args.engine) else shlex.split(args.engine)
+    engine = " ".join(shlex.quote(os.path.abspath(w) if os.path.exists(w) else w) for w in engine)
+    ours = Engine(engine, "kestrane", options)
     theirs = Engine(args.opponent, os.path.basename(shlex.split(args.opponent)[0]),
                     [("Hash", args.hash), ("Ponder", "false")] +
                     [tuple(option.split("=", 1)) for option in args.opponent_option])

@@ -4,15 +4,17 @@
 # (its bench node count against the plain build's), the fast tier and the
 # protocol stress test again under AddressSanitizer and UndefinedBehaviorSanitizer and under
 # ThreadSanitizer, the export tables of libkestrane.so and kestrane.dll, a GUI-like host
-# driving libkestrane.so and, under wine, kestrane.dll, the kestrane program under xboard
-# and polyglot (a game and an analysis session, headless under Xvfb), and a short run of
-# every fuzz target over its seed corpus.
+# driving libkestrane.so and, under wine, kestrane.dll, the kestrane program cross-built for
+# 32- and 64-bit Windows (kestrane.exe) with the 64-bit one under wine (the protocol tests and
+# a short match), the kestrane program under xboard and polyglot (a game and an analysis
+# session, headless under Xvfb), and a short run of every fuzz target over its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # wine32 is an i386 package: the architecture is added before the package lists are read.
-packages="cmake ninja-build g++ libgtest-dev g++-mingw-w64-i686 binutils-mingw-w64-i686 python3
-  xvfb xauth xboard polyglot stockfish wine wine32:i386 clang libclang-rt-14-dev"
+packages="cmake ninja-build g++ libgtest-dev g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 python3 xvfb xauth xboard polyglot stockfish
+  wine wine32:i386 wine64 clang libclang-rt-14-dev"
 missing=""
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing="$missing $package"
@@ -63,10 +65,21 @@ TSAN_OPTIONS=halt_on_error=1 build-tsan/kestrane_tests --gtest_filter='Analyse.*
 TSAN_OPTIONS=halt_on_error=1 python3 tests/cli/uci_stress_test.py build-tsan/kestrane --rounds 2
 TSAN_OPTIONS=halt_on_error=1 python3 tests/cli/uci_stress_test.py build-tsan/kestrane --rounds 1 --threads 4
 
-echo "== kestrane.dll for 32-bit Windows"
+echo "== kestrane.dll and kestrane.exe for 32-bit Windows"
 cmake -S . -B build-dll -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRANE_TESTS=OFF -DKESTRANE_LTO=ON \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake > /dev/null
 cmake --build build-dll -j "$jobs"
+
+echo "== kestrane.exe for 64-bit Windows"
+cmake -S . -B build-win64 -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRANE_TESTS=OFF -DKESTRANE_LTO=ON \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake > /dev/null
+cmake --build build-win64 -j "$jobs" --target kestrane
+# Statically linked: a user copies kestrane.exe alone, with no MinGW runtime DLL beside it.
+for exe in build-dll/kestrane.exe build-win64/kestrane.exe; do
+  imports=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print $3}' | tr '\n' ' ')
+  echo "$exe imports $imports"
+  if echo "$imports" | grep -qiE 'libstdc|libgcc|winpthread'; then echo "$exe needs MinGW runtime DLLs"; exit 1; fi
+done
 
 echo "== libkestrane.so driven by a GUI-like host program"
 (cd build && ./library_host ./libkestrane.so)
@@ -77,10 +90,27 @@ tools/check_exports.sh build/libkestrane.so build-dll/kestrane.dll
 echo "== kestrane.dll driven by the same host, built for Win32, under wine"
 # No Mono or Gecko: a new wine prefix then starts without asking for them. A kernel built
 # without 32-bit support cannot start wine at all: that is said loudly, not passed over.
-if wine --version > /dev/null 2>&1; then
+wine_works=0
+wine --version > /dev/null 2>&1 && wine_works=1
+if [ "$wine_works" = 1 ]; then
   (cd build-dll && WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" timeout 300 wine dll_host.exe)
 else
   echo "!! SKIPPED: this machine cannot start wine ($(wine --version 2>&1 | tail -1)); the DLL was built and its exports checked, not run"
+fi
+
+echo "== kestrane.exe under wine: the UCI protocol tests and a short match against stockfish (64-bit), the stress test (32-bit too)"
+if [ "$wine_works" = 1 ]; then
+  win_start=$(date +%s)
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  timeout 300 python3 tools/uci_check.py "wine build-win64/kestrane.exe"
+  timeout 300 python3 tests/cli/uci_stress_test.py "wine build-win64/kestrane.exe"
+  timeout 300 python3 tests/cli/uci_stress_test.py "wine build-dll/kestrane.exe" --rounds 1
+  timeout 300 python3 tools/match.py --engine "wine build-win64/kestrane.exe" --opponent /usr/games/stockfish \
+    --games 2 --tc 1+0.1 --hash 16
+  unset WINEDEBUG WINEDLLOVERRIDES
+  echo "kestrane.exe under wine: $(( $(date +%s) - win_start )) s"
+else
+  echo "!! SKIPPED: this machine cannot start wine; kestrane.exe was built, not run"
 fi
 
 echo "== unit tests, fast and slow tiers; the UCI program's protocol tests"

@@ -2,6 +2,7 @@
 """Checks the kestrane program's UCI behaviour from the outside.
 
   tools/uci_check.py [build/kestrane]
+  tools/uci_check.py "wine build-win64/kestrane.exe"     (a command with arguments)
 
 Runs the program, drives it through the protocol (searches that are stopped, pondered,
 interrupted by junk), and checks every bestmove with the referee's rules.  Prints one line
@@ -10,6 +11,7 @@ per check and exits 1 when any check fails.
 import os
 import queue
 import resource
+import shlex
 import shutil
 import subprocess
 import sys
@@ -23,18 +25,26 @@ import chess_rules  # noqa: E402
 FAILURES = []
 
 
+def engine_command(program):
+    """The program's command line: a path, or a command with arguments such as
+    "wine build-win64/kestrane.exe" (its words that name files made absolute)."""
+    if os.path.exists(program):
+        return [os.path.abspath(program)]
+    return [os.path.abspath(w) if os.path.exists(w) else w for w in shlex.split(program)]
+
+
 class Program:
     def __init__(self, path, memory_limit=None):
         def limit():
             resource.setrlimit(resource.RLIMIT_AS, (memory_limit, memory_limit))
-        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1,
-                                     preexec_fn=limit if memory_limit else None)
+        self.proc = subprocess.Popen(engine_command(path), stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                     bufsize=1, preexec_fn=limit if memory_limit else None)
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
         for line in self.proc.stdout:
-            self.lines.put((time.monotonic(), line.rstrip("\n")))
+            self.lines.put((time.monotonic(), line.rstrip("\r\n")))
         self.lines.put((time.monotonic(), None))
 
     def send(self, text):
@@ -98,8 +108,8 @@ def check_tablebases(p, path):
     """NalimovPath and NalimovCache register KQKR tables written by `kestrane tb gen`."""
     tables = tempfile.mkdtemp(prefix="kestrane_uci_tables_")
     try:
-        made = subprocess.run([path, "tb", "gen", "--out", tables, "kqkr"], capture_output=True, text=True,
-                              timeout=600)
+        made = subprocess.run(engine_command(path) + ["tb", "gen", "--out", tables, "kqkr"], capture_output=True,
+                              text=True, timeout=600)
         check("kestrane tb gen writes the KQKR tables", made.returncode == 0, made.stderr[-300:])
         four = "tablebases of up to 4 pieces available"
         answer = tablebase_answer(p, f"setoption name NalimovPath value {tables}")
@@ -139,8 +149,8 @@ def check_tablebases(p, path):
         lines, at = p.collect("bestmove", 60)
         check("after the bad settings the tables are still probed", any(" tbhits " in l for l in lines))
 
-        run = subprocess.run([path, "analyse", "--fen", KQKR_WIN, "--depth", "6", "--path", tables],
-                             capture_output=True, text=True, timeout=60)
+        run = subprocess.run(engine_command(path) + ["analyse", "--fen", KQKR_WIN, "--depth", "6", "--path",
+                                                     tables], capture_output=True, text=True, timeout=60)
         check("kestrane analyse --path probes the tables", run.returncode == 0
               and "info string tablebase: +M34" in run.stdout and " score mate 34 " in run.stdout, run.stdout[-300:])
     finally:
@@ -301,7 +311,13 @@ def main():
     check("quit ends the program", status == 0, f"status {status}")
 
     # 4096 MB cannot be had in 512 MB of address space: both tables fall back to smaller
-    # ones, the program says so, and it still plays.
+    # ones, the program says so, and it still plays. A program started through another (wine)
+    # would have that one limited instead: left out.
+    if len(engine_command(path)) > 1:
+        print("skip short of memory: the address-space limit would fall on the starting program "
+              f"({engine_command(path)[0]}), not on kestrane")
+        print(f"\n{len(FAILURES)} failed" if FAILURES else "\nall checks passed")
+        return 1 if FAILURES else 0
     small = Program(path, memory_limit=512 * 1024 * 1024)
     small.send("setoption name Hash value 4096")
     lines, at = small.collect("info string Hash", 30)

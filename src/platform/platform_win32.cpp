@@ -9,7 +9,15 @@
 #include <fcntl.h>
 #include <io.h>
 
-uint32_t TickCount() { return GetTickCount(); }
+// From the performance counter: GetTickCount moves in steps of the system timer (10 to 16 ms,
+// under wine too), too coarse for moves of a few milliseconds.
+uint32_t TickCount() {
+  LARGE_INTEGER count, frequency;
+  QueryPerformanceCounter(&count);
+  QueryPerformanceFrequency(&frequency);
+  const uint64_t ticks = uint64_t(count.QuadPart), perSecond = uint64_t(frequency.QuadPart);
+  return uint32_t(ticks / perSecond * 1000 + ticks % perSecond * 1000 / perSecond);
+}
 
 int SetWorkingDirectory(const char* directory) {
   return directory && directory[0] && SetCurrentDirectoryA(directory) != 0;

@@ -49,6 +49,8 @@ static void AddSearchMove(SearchRequest* request, const char* word, int* count) 
   }
 }
 
+constexpr int64_t SaturatedNumber = 1000000000000000000;
+
 // The number after a keyword: a decimal integer with an optional sign, read whole (64 bits,
 // saturating); false when the word is no such number.
 static bool ReadNumber(const char* word, int64_t* value) {
@@ -58,7 +60,7 @@ static bool ReadNumber(const char* word, int64_t* value) {
   int64_t n = 0;
   for (; *word; ++word) {
     if (*word < '0' || *word > '9') return false;
-    if (n < (int64_t(1) << 60)) n = n * 10 + (*word - '0');
+    if (n < SaturatedNumber / 10) n = n * 10 + (*word - '0');  // longer numbers stay out of every range
   }
   *value = negative ? -n : n;
   return true;

@@ -93,9 +93,18 @@ static int32_t ClampToInt(int64_t v) {
 // The clock must never run out: whatever the budgets say, a clock search keeps a reserve for
 // latency and the move's overhead, and with almost nothing left it uses at most a quarter of
 // what remains.
+//
+// With a move overhead set, a low clock is also rebuilt: below twice the reserve and overhead
+// a move takes less than the increment, so the clock settles well above the overhead and a
+// delay of the GUI (or of a busy machine) cannot empty it. Long clocks never reach this cap.
 static int32_t ComputeClockCap() {
   int64_t r = std::max(TimeState.timeLeft, 0);
-  return ClampToInt(std::max<int64_t>(r - ClockReserve - MoveOverhead, r / 4));
+  int64_t cap = std::max<int64_t>(r - ClockReserve - MoveOverhead, r / 4);
+  if (MoveOverhead > 0) {
+    int64_t keep = 2 * (ClockReserve + int64_t(MoveOverhead));
+    cap = std::max<int64_t>(std::min(cap, std::max<int64_t>(r - keep, 0) / 4 + TimeState.increment / 2), 1);
+  }
+  return ClampToInt(cap);
 }
 
 // The moves the overhead is counted for: those still to play in the control, at most

@@ -19,6 +19,12 @@ static Library OpenLibrary(const char* path) { return LoadLibraryA(path); }
 static void* FindExport(Library library, const char* name) { return (void*)GetProcAddress(library, name); }
 static void CloseLibrary(Library library) { FreeLibrary(library); }
 static long NowMs(void) { return (long)GetTickCount(); }
+static double NowUs(void) {
+  LARGE_INTEGER count, frequency;
+  QueryPerformanceCounter(&count);
+  QueryPerformanceFrequency(&frequency);
+  return (double)count.QuadPart * 1e6 / (double)frequency.QuadPart;
+}
 static void SleepMs(int ms) { Sleep((DWORD)ms); }
 static void (*ThreadTask)(void);
 static DWORD WINAPI ThreadMain(LPVOID unused) {
@@ -49,6 +55,11 @@ static long NowMs(void) {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return (long)(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+}
+static double NowUs(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (double)now.tv_sec * 1e6 + (double)now.tv_nsec / 1e3;
 }
 static void SleepMs(int ms) {
   struct timespec pause = {ms / 1000, (long)(ms % 1000) * 1000000};
@@ -354,6 +365,95 @@ static void PonderThenTimed(void) {
   CheckCallbacks("ponder");
 }
 
+/* A long game: pawn moves between knight shuffles, so its replay takes a while and no draw
+   rule ends the search it leads to. */
+static void LongGame(void) {
+  static const char* const Pawns[][2] = {{"a2a3", "a7a6"}, {"a3a4", "a6a5"}, {"b2b3", "b7b6"}, {"b3b4", "b6b5"},
+                                         {"c2c3", "c7c6"}, {"h2h3", "h7h6"}, {"h3h4", "h6h5"}, {"g2g3", "g7g6"},
+                                         {"d2d3", "d7d6"}, {"e2e3", "e7e6"}};
+  static const char* const Shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  Api.setStartPosition();
+  for (size_t i = 0; i < sizeof Pawns / sizeof Pawns[0]; ++i) {
+    Api.enterMove(Pawns[i][0]);
+    Api.enterMove(Pawns[i][1]);
+    for (int k = 0; k < 32; ++k) Api.enterMove(Shuffle[k % 4]);
+  }
+  ResetSeen();
+}
+
+/* The second thread's work: the action at a fixed delay from the start of the call (the thread
+   spins until the call starts, then for the delay), and repeated stops when the search does
+   not end within the allowed time (counted as a failure). */
+static atomic_long CallEndedAt;
+static atomic_int CallStarting;
+static int FromStartDelayUs, AllowedMs;
+static atomic_int Rescued;
+
+static void ActFromStart(void) {
+  while (!atomic_load(&CallStarting)) {
+  }
+  double start = NowUs();
+  while (NowUs() - start < FromStartDelayUs) {
+  }
+  ActedAt = NowMs();
+  Action();
+  while (!atomic_load(&CallEndedAt)) {
+    SleepMs(5);
+    if (!atomic_load(&CallEndedAt) && NowMs() - ActedAt > AllowedMs) {
+      atomic_store(&Rescued, 1);
+      Api.stopAnalyse();
+    }
+  }
+}
+
+static int32_t KESTRANE_CDECL NextBestThenStop(void) {
+  Api.nextBest();
+  SleepMs(30);
+  return Api.stopAnalyse();
+}
+
+/* A stop, ponder hit or next-best sent at any moment of KestraneAnalyse counts, also while the
+   game's moves are being replayed: delays from the start of the call times the three requests. */
+static void RequestsAtAnyMoment(void) {
+  static const int DelaysUs[] = {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 25, 30, 35, 40, 50, 70, 100, 300, 1000, 5000};
+  struct {
+    const char* name;
+    int ponder;
+    int32_t (*action)(void);
+    long allowedMs;
+  } calls[] = {
+      {"stop ends an infinite analysis", 0, 0, 1000},
+      {"ponder hit turns pondering timed (1 s clock)", 1, 0, 3000},
+      {"next-best then stop ends an infinite analysis", 0, NextBestThenStop, 1000},
+  };
+  calls[0].action = Api.stopAnalyse;
+  calls[1].action = Api.ponderingOff;
+  for (size_t c = 0; c < sizeof calls / sizeof calls[0]; ++c) {
+    for (size_t d = 0; d < sizeof DelaysUs / sizeof DelaysUs[0]; ++d) {
+      if (calls[c].ponder) Api.setBlitz(1, 0);
+      else Api.setInfinite();
+      LongGame();
+      Action = calls[c].action;
+      FromStartDelayUs = DelaysUs[d];
+      AllowedMs = calls[c].allowedMs;
+      atomic_store(&Rescued, 0);
+      atomic_store(&CallEndedAt, 0);
+      atomic_store(&CallStarting, 0);
+      Thread helper = StartThread(ActFromStart);
+      SleepMs(2);  // the helper is spinning by now
+      atomic_store(&CallStarting, 1);
+      Api.analyse(calls[c].ponder, 1);
+      atomic_store(&CallEndedAt, NowMs());
+      JoinThread(helper);
+      char name[160], detail[120];
+      snprintf(name, sizeof name, "%s, sent %d us into the call", calls[c].name, DelaysUs[d]);
+      snprintf(detail, sizeof detail, "the call ended %ld ms after it%s", atomic_load(&CallEndedAt) - ActedAt,
+               atomic_load(&Rescued) ? " only after repeated stops" : "");
+      Check(name, !atomic_load(&Rescued) && Seen.lastBest[0], detail);
+    }
+  }
+}
+
 int main(int argc, char** argv) {
   const char* path = argc > 1 ? argv[1] : DefaultLibrary;
   Library dll = OpenLibrary(path);
@@ -385,6 +485,7 @@ int main(int argc, char** argv) {
   StopFromSecondThread();
   NextBest();
   PonderThenTimed();
+  RequestsAtAnyMoment();
 
   Api.quit();
   CloseLibrary(dll);

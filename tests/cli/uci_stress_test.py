@@ -2,6 +2,7 @@
 """Protocol stress test of the kestrane program's UCI mode.
 
   tests/cli/uci_stress_test.py [build/kestrane] [--rounds N] [--seed S] [--threads N]
+  tests/cli/uci_stress_test.py "wine build-win64/kestrane.exe"    (a command with arguments)
 
 Sends commands back to back, the way GUIs do (ponder misses and hits, analysis stepping,
 go followed at once by stop, setoption and ucinewgame between searches, commands that
@@ -13,6 +14,7 @@ bestmoves before it.  Prints the largest stop-to-bestmove time.  Exit status 1 o
 import argparse
 import os
 import random
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -24,6 +26,14 @@ import chess_rules  # noqa: E402
 
 HANG_SECONDS = 20  # no answer for this long counts as a hang
 WORK_DIR = tempfile.TemporaryDirectory(prefix="kestrane-stress-")  # the engine's learning file goes here
+
+
+def engine_command(program):
+    """The program's command line: a path, or a command with arguments such as
+    "wine build-win64/kestrane.exe" (its words that name files made absolute)."""
+    if os.path.exists(program):
+        return [os.path.abspath(program)]
+    return [os.path.abspath(w) if os.path.exists(w) else w for w in shlex.split(program)]
 
 
 class Search:
@@ -42,7 +52,7 @@ class Search:
 
 class Engine:
     def __init__(self, path, env=None):
-        self.proc = subprocess.Popen([os.path.abspath(path)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen(engine_command(path), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      text=True, bufsize=1, env=env, cwd=WORK_DIR.name)
         self.lock = threading.Condition()
         self.pending = []        # gos without their bestmove yet, oldest first
@@ -64,7 +74,7 @@ class Engine:
     def _read(self):
         for line in self.proc.stdout:
             now = time.monotonic()
-            line = line.rstrip("\n")
+            line = line.rstrip("\r\n")
             with self.lock:
                 if line.startswith("bestmove"):
                     self._bestmove(line, now)

@@ -183,7 +183,8 @@ TEST_F(TimeControlTest, EveryLimitAppliesAtOnce) {
 }
 
 // The overhead comes off the clock once for every move still to play in the control (at most
-// 50), and the clock cap keeps one move's overhead in hand.
+// 50); the clock cap keeps one move's overhead in hand, and on a low clock a move takes less
+// than the increment.
 TEST_F(TimeControlTest, MoveOverheadComesOffTheClock) {
   struct Case {
     int movesToGo, timeLeft, increment, overhead;
@@ -193,7 +194,8 @@ TEST_F(TimeControlTest, MoveOverheadComesOffTheClock) {
       {-1, 60000, 0, 30, 920, 14750},        // (60000 - 50 x 30 - 1000) x 1.6 / 100
       {40, 300000, 0, 100, 7047, 33214},     // (300000 - 40 x 100) / 42
       {-1, 2000, 20, 100, 28, 250},          // an overhead larger than the clock: the least target
-      {-1, 150, 0, 100, 28, 37},             // the cap keeps a quarter when the overhead eats the rest
+      {-1, 150, 0, 100, 28, 1},              // an overhead that eats the clock: the shortest search
+      {-1, 400, 20, 100, 28, 35},            // a low clock: less than the increment, so it grows back
   };
   for (const Case& c : cases) {
     MoveOverhead = c.overhead;
@@ -201,7 +203,7 @@ TEST_F(TimeControlTest, MoveOverheadComesOffTheClock) {
     AllocateTime();
     EXPECT_EQ(RootTime.target, c.target) << c.timeLeft << " overhead " << c.overhead;
     EXPECT_EQ(RootTime.hardLimit, c.hardLimit) << c.timeLeft << " overhead " << c.overhead;
-    EXPECT_LE(RootTime.clockCap, std::max(c.timeLeft - c.overhead, c.timeLeft / 4));
+    EXPECT_LE(RootTime.clockCap, std::max(c.timeLeft - c.overhead, std::max(c.timeLeft / 4, 1)));
   }
   MoveOverhead = 0;
 }
