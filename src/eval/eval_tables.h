@@ -1,9 +1,10 @@
 // The evaluation tables one search context writes: the pawn-structure table, the material
 // table, the bishop-mobility cache and the running bounds of the positional terms. Every
-// search thread has its own set (Position::evalTables); a position without one uses the
-// default set, which only one thread at a time may evaluate with.
+// search thread has its own set (Position::evalTables); PrepareRoot gives a position without
+// one the default set, which only one thread at a time may evaluate with.
 #pragma once
 #include <cstdint>
+#include "board/check.h"
 #include "board/position.h"
 #include "eval/material.h"
 #include "eval/pawn_hash.h"
@@ -46,6 +47,8 @@ void DeleteEvalTables(EvalTables* tables);
 // Empties the pawn, material and mobility tables of the set.
 void ClearEvalTableSet(EvalTables* tables);
 
+// The set of a position PrepareRoot has prepared.
 inline EvalTables* TablesOf(const Position* pos) {
-  return __builtin_expect(pos->evalTables != nullptr, 1) ? pos->evalTables : &DefaultEvalTables;
+  KESTRANE_ASSERT(pos->evalTables != nullptr);
+  return pos->evalTables;
 }

@@ -343,6 +343,7 @@ PlyState* PrepareRoot(Position* pos, const GameEntry* entry) {
   int side = entry ? int(entry->side) : int(White);
   uint32_t flags = entry ? entry->flags : 0;
   PlyState* root = SetupRootPly(pos, side, flags);
+  if (!pos->evalTables) pos->evalTables = &DefaultEvalTables;
   SetRepetitionWindow(pos, root, entry);
   if (pos->context == 0) PrepareTables(pos, root);
   root->pstSum = RootPieceSquareSum(pos, side);

@@ -11,6 +11,7 @@
 #include "search/search.h"
 #include "search/search_node.h"
 #include "search/search_reports.h"
+#include "search/time_control.h"
 
 // Nodes between a helper's reports of its counts (and its looks at the end of the search).
 constexpr uint64_t HelperReportInterval = 1024;
@@ -230,6 +231,13 @@ void HelperPoll(Position* pos) {
   t->nodes.store(pos->nodeCount, std::memory_order_relaxed);
   t->tablebaseHits.store(pos->search.tablebaseHits, std::memory_order_relaxed);
   if (HelpersStop.load(std::memory_order_relaxed)) pos->search.abort = 1;
+  // The main thread stops a node-limited search at its next check; a helper that finds the
+  // helpers' nodes alone past the limit ends at once, also when the main thread is slow to run.
+  if (RootTime.nodeLimit > 0) {
+    uint64_t helperNodes = 0;
+    for (int i = 0; i < HelperCount; ++i) helperNodes += Helpers[i]->nodes.load(std::memory_order_relaxed);
+    if (helperNodes >= uint64_t(RootTime.nodeLimit)) pos->search.abort = 1;
+  }
   pos->search.nextPollPoint = pos->nodeCount + HelperReportInterval;
 }
 

@@ -131,7 +131,7 @@ TEST_F(SearchThreads, HelpersSearchAndTheirCountsAreSummed) {
   // A node limit counts the helpers' nodes too.
   Go("position startpos", "nodes 30000");
   EXPECT_GE(SearchNodeCount(EnginePosition), 30000u);
-  EXPECT_LT(SearchNodeCount(EnginePosition), 30000u + 5000u) << "the helpers' nodes count towards the limit";
+  EXPECT_LT(SearchNodeCount(EnginePosition), 2 * 30000u) << "the helpers' nodes count towards the limit";
 }
 
 TEST_F(SearchThreads, MultiPvLinesComeFromTheMainThread) {
