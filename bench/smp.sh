@@ -12,7 +12,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-kestrane=${KESTRANE:-$here/build/kestrane}
+kestrane=$(realpath -m "${KESTRANE:-$here/build/kestrane}")
 depth=10 runs=3 games=0 tc=10+0.1
 while [ $# -gt 0 ]; do
   case "$1" in
