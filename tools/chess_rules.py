@@ -1,7 +1,11 @@
 """Chess rules for the match referee: legal moves, game end and UCI move texts.
 
 Squares are 0..63 with a1 = 0, h1 = 7, a8 = 56.  Pieces are 'PNBRQK' for White and
-'pnbrqk' for Black, '.' for an empty square.
+'pnbrqk' for Black, '.' for an empty square.  Castling follows the Chess960 rules for any
+placement of king and rooks on the back rank (standard chess is the case of king e1, rooks
+a1 and h1): the rights are the squares of the rooks that may still castle, and a castling
+move is (king square, rook square, "O").  Its UCI text is the king taking its rook with
+Chess960 notation, else the king's two-square step (e1g1).
 """
 
 KNIGHT_STEPS = [(1, 2), (2, 1), (2, -1), (1, -2), (-1, -2), (-2, -1), (-2, 1), (-1, 2)]
@@ -9,6 +13,26 @@ KING_STEPS = [(1, 0), (1, 1), (0, 1), (-1, 1), (-1, 0), (-1, -1), (0, -1), (1, -
 ROOK_DIRS = [(1, 0), (-1, 0), (0, 1), (0, -1)]
 BISHOP_DIRS = [(1, 1), (1, -1), (-1, 1), (-1, -1)]
 START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+
+
+KNIGHT_ROOK_KING = ["NNRKR", "NRNKR", "NRKNR", "NRKRN", "RNNKR", "RNKNR", "RNKRN", "RKNNR", "RKNRN", "RKRNN"]
+
+
+def chess960_start_fen(number):
+    """Start position `number` (0..959) of the standard Chess960 numbering (518 is the
+    standard start), with its castling field in file letters (HAha)."""
+    rank = [None] * 8
+    number, light = divmod(number, 4)
+    rank[2 * light + 1] = "B"
+    number, dark = divmod(number, 4)
+    rank[2 * dark] = "B"
+    number, queen = divmod(number, 6)
+    rank[[f for f in range(8) if rank[f] is None][queen]] = "Q"
+    for f, piece in zip([f for f in range(8) if rank[f] is None], KNIGHT_ROOK_KING[number]):
+        rank[f] = piece
+    rank = "".join(rank)
+    rooks = "".join("ABCDEFGH"[f] for f in range(7, -1, -1) if rank[f] == "R")
+    return f"{rank.lower()}/pppppppp/8/8/8/8/PPPPPPPP/{rank} w {rooks}{rooks.lower()} - 0 1"
 
 
 def square_name(sq):
@@ -44,10 +68,35 @@ class Position:
                 self.board[file + 8 * rank] = c
                 file += 1
         self.side = fields[1] if len(fields) > 1 else "w"
-        self.castling = set(fields[2]) - {"-"} if len(fields) > 2 else set()
+        self.castling = self._castling_rooks(fields[2] if len(fields) > 2 else "-")
         self.ep = parse_square(fields[3]) if len(fields) > 3 and fields[3] != "-" else None
         self.halfmove = int(fields[4]) if len(fields) > 4 else 0
         self.fullmove = int(fields[5]) if len(fields) > 5 else 1
+
+    def _castling_rooks(self, field):
+        """The rook squares of a castling field: KQkq for the outermost rook on that side of
+        the king, file letters (HAha) for the rook on that file."""
+        rooks = set()
+        for c in field:
+            if c == "-":
+                continue
+            white_side = c.isupper()
+            home = 0 if white_side else 56
+            rook = "R" if white_side else "r"
+            king = next((f for f in range(8) if self.board[home + f] == ("K" if white_side else "k")), None)
+            if king is None:
+                raise ValueError(f"castling right '{c}' without a king on its back rank")
+            letter = c.lower()
+            if letter == "k":
+                files = [f for f in range(7, king, -1) if self.board[home + f] == rook][:1]
+            elif letter == "q":
+                files = [f for f in range(0, king) if self.board[home + f] == rook][:1]
+            else:
+                files = [f for f in ["abcdefgh".index(letter)] if self.board[home + f] == rook]
+            if not files:
+                raise ValueError(f"castling right '{c}' without its rook")
+            rooks.add(home + files[0])
+        return rooks
 
     def copy(self):
         p = Position.__new__(Position)
@@ -137,21 +186,22 @@ class Position:
     def _castling_moves(self):
         w = self.side == "w"
         home = 0 if w else 56
-        rights = ("K", "Q") if w else ("k", "q")
-        king = "K" if w else "k"
-        rook = "R" if w else "r"
-        if self.board[home + 4] != king or self.in_check():
+        king_sq = self.king_square(w)
+        if king_sq // 8 != home // 8 or self.in_check():
             return []
         moves = []
-        for right, rook_sq, empty, passing in ((rights[0], home + 7, (5, 6), (5, 6)),
-                                                (rights[1], home, (1, 2, 3), (3, 2))):
-            if right not in self.castling or self.board[rook_sq] != rook:
+        for rook_sq in sorted(r for r in self.castling if r // 8 == home // 8):
+            if self.board[rook_sq] != ("R" if w else "r"):
                 continue
-            if any(self.board[home + e] != "." for e in empty):
+            king_to, rook_to = castling_targets(king_sq, rook_sq)
+            crossed = set(range(min(king_sq, king_to), max(king_sq, king_to) + 1))
+            crossed |= set(range(min(rook_sq, rook_to), max(rook_sq, rook_to) + 1))
+            if any(self.board[s] != "." for s in crossed - {king_sq, rook_sq}):
                 continue
-            if any(self.attacked(home + p, not w) for p in passing):
+            path = range(min(king_sq, king_to), max(king_sq, king_to) + 1)
+            if any(self.attacked(s, not w) for s in path):
                 continue
-            moves.append((home + 4, home + passing[1], ""))
+            moves.append((king_sq, rook_sq, "O"))
         return moves
 
     def play(self, move):
@@ -160,20 +210,27 @@ class Position:
         p = self.copy()
         b = p.board
         piece = b[frm]
-        capture = b[to] != "."
-        if piece.upper() == "P" and to == self.ep:
-            b[to + (-8 if piece == "P" else 8)] = "."
-            capture = True
-        b[to] = (promo.upper() if piece == "P" else promo) if promo else piece
-        b[frm] = "."
-        if piece.upper() == "K" and abs(to - frm) == 2:
-            rook_from, rook_to = (frm + 3, frm + 1) if to > frm else (frm - 4, frm - 1)
-            b[rook_to], b[rook_from] = b[rook_from], "."
-        p.ep = (frm + to) // 2 if piece.upper() == "P" and abs(to - frm) == 16 else None
-        for sq, right in ((4, "KQ"), (0, "Q"), (7, "K"), (60, "kq"), (56, "q"), (63, "k")):
-            if frm == sq or to == sq:
-                p.castling -= set(right)
-        p.halfmove = 0 if capture or piece.upper() == "P" else self.halfmove + 1
+        home = 0 if piece.isupper() else 56
+        if promo == "O":
+            king_to, rook_to = castling_targets(frm, to)
+            rook = b[to]
+            b[frm] = b[to] = "."
+            b[king_to], b[rook_to] = piece, rook
+            p.castling = {r for r in p.castling if r // 8 != home // 8}
+            p.ep = None
+            p.halfmove = self.halfmove + 1
+        else:
+            capture = b[to] != "."
+            if piece.upper() == "P" and to == self.ep:
+                b[to + (-8 if piece == "P" else 8)] = "."
+                capture = True
+            b[to] = (promo.upper() if piece == "P" else promo) if promo else piece
+            b[frm] = "."
+            p.ep = (frm + to) // 2 if piece.upper() == "P" and abs(to - frm) == 16 else None
+            if piece.upper() == "K":
+                p.castling = {r for r in p.castling if r // 8 != home // 8}
+            p.castling -= {frm, to}
+            p.halfmove = 0 if capture or piece.upper() == "P" else self.halfmove + 1
         if self.side == "b":
             p.fullmove += 1
         p.side = "b" if self.side == "w" else "w"
@@ -187,14 +244,10 @@ class Position:
                 legal.append(move)
         return legal
 
-    def parse_uci(self, text):
-        """The legal move named by a UCI text, or None."""
-        if len(text) not in (4, 5):
-            return None
-        frm, to = parse_square(text[:2]), parse_square(text[2:4])
-        promo = text[4:]
+    def parse_uci(self, text, chess960=False):
+        """The legal move named by a UCI text (castling in the notation of the mode), or None."""
         for move in self.legal_moves():
-            if move == (frm, to, promo):
+            if move_text(move, chess960) == text:
                 return move
         return None
 
@@ -206,7 +259,7 @@ class Position:
             if not any(offset(ep + behind, df, 0) is not None and self.board[offset(ep + behind, df, 0)] == pawn
                        for df in (-1, 1)):
                 ep = None
-        return ("".join(self.board), self.side, "".join(sorted(self.castling)), ep)
+        return ("".join(self.board), self.side, tuple(sorted(self.castling)), ep)
 
     def insufficient_material(self):
         pieces = [(p, sq) for sq, p in enumerate(self.board) if p not in ".Kk"]
@@ -220,5 +273,23 @@ class Position:
         return False
 
 
-def move_text(move):
-    return square_name(move[0]) + square_name(move[1]) + move[2]
+def castling_targets(king_sq, rook_sq):
+    """Where king and rook end: g and f for a rook beyond the king, else c and d."""
+    home = king_sq - king_sq % 8
+    return (home + 6, home + 5) if rook_sq > king_sq else (home + 2, home + 3)
+
+
+def move_text(move, chess960=False):
+    frm, to, promo = move
+    if promo == "O":
+        if not chess960 and frm % 8 == 4 and to % 8 in (0, 7):
+            to = castling_targets(frm, to)[0]
+        return square_name(frm) + square_name(to)
+    return square_name(frm) + square_name(to) + promo
+
+
+def castling_kind(move):
+    """'O-O' or 'O-O-O' for a castling move, else None."""
+    if move[2] != "O":
+        return None
+    return "O-O" if move[1] > move[0] else "O-O-O"

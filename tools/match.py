@@ -14,6 +14,10 @@
   tools/match.py ... --fen "8/8/8/8/3k4/8/4r3/K6Q w - - 0 1" --games 1 --nalimov-path DIR
                                         (every game starts from the FEN; kestrane reads the
                                          tablebases of DIR)
+  tools/match.py ... --chess960 --games 100 --tc 5+0.05
+                                        (Chess960: both engines get UCI_Chess960; every pair
+                                         of games starts from a random start position, drawn
+                                         from --seed; castling is counted by kind)
   tools/match.py ... --nalimov-path DIR --tb-stats
                                         (kestrane's tablebase hits per second and the share
                                          of its search time spent in probes)
@@ -26,6 +30,7 @@ import argparse
 import math
 import os
 import queue
+import random
 import shlex
 import subprocess
 import sys
@@ -195,16 +200,18 @@ class TablebaseStats:
                 f"probes {self.probe_ms} ms = {100 * self.probe_ms / self.search_ms:.1f}% of that time")
 
 
-def play_game(white, black, opening, tc, log, ponderer=None, start_fen=None):
+def play_game(white, black, opening, tc, log, ponderer=None, start_fen=None, chess960=False, castlings=None):
     """Returns (result for White: 1, 0.5, 0), reason, notes. `ponderer` (one of the two
     engines or None) ponders on its expected reply while the other side thinks. The game
-    starts from start_fen when given, else from the start position."""
+    starts from start_fen when given, else from the start position. With chess960 castling
+    moves are read and written as the king taking its rook; every castling played is counted
+    in `castlings` by (engine name, 'O-O' or 'O-O-O')."""
     pos = chess_rules.Position(start_fen) if start_fen else chess_rules.Position()
     base = f"position fen {start_fen} moves" if start_fen else "position startpos moves"
     moves = []
     seen = {}
     for text in opening.split():
-        move = pos.parse_uci(text)
+        move = pos.parse_uci(text, chess960)
         assert move, f"opening move {text} is illegal"
         pos = pos.play(move)
         moves.append(text)
@@ -257,7 +264,7 @@ def play_game(white, black, opening, tc, log, ponderer=None, start_fen=None):
         used = (time.monotonic() - start) * 1000
         words = line.split()
         text = words[1] if len(words) > 1 else ""
-        move = pos.parse_uci(text)
+        move = pos.parse_uci(text, chess960)
         if move is None:
             notes.append(f"{engine.name} played illegal move '{text}' after: {' '.join(moves)}")
             return loss, f"{engine.name} illegal move", notes
@@ -267,11 +274,14 @@ def play_game(white, black, opening, tc, log, ponderer=None, start_fen=None):
                          f"(move {len(moves) // 2 + 1}, used {used:.0f} ms)")
             return loss, f"{engine.name} lost on time", notes
         log.write(f"{text} ")
+        kind = chess_rules.castling_kind(move)
+        if kind and castlings is not None:
+            castlings[(engine.name, kind)] = castlings.get((engine.name, kind), 0) + 1
         pos = pos.play(move)
         moves.append(text)
         key = pos.repetition_key()
         seen[key] = seen.get(key, 0) + 1
-        if engine is ponderer and len(words) >= 4 and words[2] == "ponder" and pos.parse_uci(words[3]):
+        if engine is ponderer and len(words) >= 4 and words[2] == "ponder" and pos.parse_uci(words[3], chess960):
             try:
                 engine.send(" ".join([base] + moves + [words[3]]))
                 engine.send("go ponder" + clock.go_command(side)[2:])
@@ -317,6 +327,9 @@ def main():
     parser.add_argument("--openings", default=None,
                         help="file of opening lines, one line of UCI moves each (tools/openings.txt)")
     parser.add_argument("--fen", default=None, help="every game starts from this position (no opening lines)")
+    parser.add_argument("--chess960", action="store_true",
+                        help="Chess960 from random start positions, each played twice with colours exchanged")
+    parser.add_argument("--seed", type=int, default=1, help="draws the Chess960 start positions")
     parser.add_argument("--nalimov-path", default=None, help="tablebase directories for kestrane (NalimovPath)")
     parser.add_argument("--tb-stats", action="store_true",
                         help="kestrane runs with debug on; its tablebase hits and probe time are summed")
@@ -331,6 +344,8 @@ def main():
         options.append(("Position Learning", "true"))
     if args.nalimov_path:
         options.append(("NalimovPath", args.nalimov_path))
+    if args.chess960:
+        options.append(("UCI_Chess960", "true"))
     options += [tuple(option.split("=", 1)) for option in args.engine_option]
     hash_cycle = [int(h) for h in args.hash_cycle.split(",")] if args.hash_cycle else []
     # A path, or a command with arguments ("wine build-win64/kestrane.exe"): its files made absolute.
@@ -339,6 +354,7 @@ def main():
     ours = Engine(engine, "kestrane", options)
     theirs = Engine(args.opponent, os.path.basename(shlex.split(args.opponent)[0]),
                     [("Hash", args.hash), ("Ponder", "false")] +
+                    ([("UCI_Chess960", "true")] if args.chess960 else []) +
                     [tuple(option.split("=", 1)) for option in args.opponent_option])
     log = open(args.log, "w") if args.log else open(os.devnull, "w")
     results, events = [], []
@@ -347,6 +363,12 @@ def main():
         ours.watch = stats
     if args.fen:
         openings = [""]
+    starts = []
+    if args.chess960:
+        openings = [""]
+        draw = random.Random(args.seed)
+        starts = [chess_rules.chess960_start_fen(draw.randrange(960)) for _ in range((args.games + 1) // 2)]
+    castlings = {}
     try:
         ours.start()
         if args.tb_stats:
@@ -358,9 +380,10 @@ def main():
             white, black = (ours, theirs) if ours_white else (theirs, ours)
             if hash_cycle:
                 ours.send(f"setoption name Hash value {hash_cycle[game % len(hash_cycle)]}")
-            log.write(f"[game {game + 1}] {opening} | ")
+            start_fen = starts[game // 2] if starts else args.fen
+            log.write(f"[game {game + 1}] {start_fen + ' ' if starts else ''}{opening} | ")
             result, reason, notes = play_game(white, black, opening, args.tc, log, ours if args.ponder else None,
-                                              args.fen)
+                                              start_fen, args.chess960, castlings)
             log.write(f"| {result} {reason}\n")
             log.flush()
             score = result if ours_white else 1 - result
@@ -385,6 +408,10 @@ def main():
           f"(+{wins} ={draws} -{n - wins - draws}), Elo {diff:+.0f} +/- {margin(results):.0f}")
     if args.tb_stats:
         print(stats.summary())
+    if args.chess960:
+        for name in (ours.name, theirs.name):
+            print(f"castlings by {name}: O-O {castlings.get((name, 'O-O'), 0)}, "
+                  f"O-O-O {castlings.get((name, 'O-O-O'), 0)}")
     print("events:" if events else "events: none (no illegal move, crash or loss on time)")
     for event in events:
         print("  " + event)

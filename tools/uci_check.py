@@ -78,21 +78,59 @@ def check(name, ok, detail=""):
         FAILURES.append(name)
 
 
-def legal_in(fen, moves, bestmove_line):
+def legal_in(fen, moves, bestmove_line, chess960=False):
     pos = chess_rules.Position(fen)
     for m in moves:
-        pos = pos.play(pos.parse_uci(m))
+        pos = pos.play(pos.parse_uci(m, chess960))
     words = bestmove_line.split()
     if len(words) < 2:
         return False
     if words[1] == "0000":
         return not pos.legal_moves()
-    move = pos.parse_uci(words[1])
+    move = pos.parse_uci(words[1], chess960)
     if move is None:
         return False
     if len(words) >= 4 and words[2] == "ponder":
-        return pos.play(move).parse_uci(words[3]) is not None
+        return pos.play(move).parse_uci(words[3], chess960) is not None
     return True
+
+
+def check_chess960(p):
+    """UCI_Chess960: castling fields on any files, castling read and written as the king
+    taking its rook, standard castling texts refused in that mode, bad fields refused."""
+    p.send("setoption name UCI_Chess960 value true")
+    fen = "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1"
+    p.send(f"position fen {fen} moves e1g1 e8b8")
+    p.send("go depth 5")
+    lines, at = p.collect("bestmove", 20)
+    strings = [l for l in lines if l.startswith("info string")]
+    check("Chess960: both castlings are taken as the king taking its rook", at is not None and not strings
+          and legal_in(fen, ["e1g1", "e8b8"], lines[-1], True), (strings or lines[-1:] or [""])[0])
+    start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+    castles = "e2e4 e7e5 g1f3 b8c6 f1c4 f8c5"
+    p.send(f"position fen {start} moves {castles} e1h1")
+    p.send("go depth 8")
+    lines, at = p.collect("bestmove", 30)
+    check("Chess960: the standard castling is e1h1 and the search plays on", at is not None
+          and not any("info string" in l for l in lines) and legal_in(start, castles.split() + ["e1h1"], lines[-1], True),
+          lines[-1] if lines else "")
+    p.send(f"position fen {start} moves {castles} e1g1")
+    lines, at = p.collect("info string", 5)
+    check("Chess960: e1g1 is refused with an info string", at is not None and "e1g1" in lines[-1],
+          lines[-1] if lines else "")
+    for field, word in (("4k3/8/8/8/8/8/8/4K1RR w GH - 0 1", "two castling rooks"),
+                        ("4k3/8/8/8/8/8/8/4K2R w F - 0 1", "without a rook"),
+                        ("4k3/8/8/8/8/8/4K3/7R w H - 0 1", "back rank")):
+        p.send(f"position fen {field}")
+        lines, at = p.collect("info string", 5)
+        check(f"Chess960: a castling field with {word} is refused and named", at is not None and word in lines[-1],
+              lines[-1] if lines else "")
+    p.send("setoption name UCI_Chess960 value false")
+    p.send(f"position fen {start} moves {castles} e1g1")
+    p.send("go depth 3")
+    lines, at = p.collect("bestmove", 10)
+    check("without Chess960 castling is e1g1 again", at is not None and not any("info string" in l for l in lines)
+          and legal_in(start, castles.split() + ["e1g1"], lines[-1]), lines[-1] if lines else "")
 
 
 KQKR_WIN = "8/8/8/8/3k4/8/4r3/K6Q w - - 0 1"  # White mates in 34
@@ -168,7 +206,8 @@ def main():
           and any(l.startswith("option name MultiPV") for l in lines)
           and "option name NalimovPath type string default <empty>" in lines
           and "option name NalimovCache type spin default 32 min 1 max 1024" in lines
-          and sum(l.startswith("option name") for l in lines) == 38, f"{len(lines)} lines")
+          and "option name UCI_Chess960 type check default false" in lines
+          and sum(l.startswith("option name") for l in lines) == 39, f"{len(lines)} lines")
     p.send("isready")
     check("isready", p.collect("readyok", 5)[1] is not None)
 
@@ -295,6 +334,7 @@ def main():
         check(f"the side mated in {k} reports mate -{k}", at is not None
               and any(f"score mate -{k} " in l and "bound" not in l for l in lines), lines[-2] if len(lines) > 1 else "")
 
+    check_chess960(p)
     check_tablebases(p, path)
 
     p.send("setoption name Hash value 64")

@@ -54,8 +54,12 @@ const char* ParsePlacement(const char* p, int8_t board[65]) {
   return p;
 }
 
-// The castling field; rights count only with king and rook on their home squares.
-const char* ParseCastling(const char* p, const int8_t board[65], uint32_t* flags, bool* more) {
+// The castling field: '-', or letters up to a blank or the end of the text. K/Q (k/q) take
+// the outermost rook of that side of the king, a file letter the rook on that file (upper
+// case for White). Every letter must fit the board: king and rook on the back rank, the rook
+// where the letter says, at most one rook per side of the king. Returns null on a misfit.
+const char* ParseCastling(const char* p, const int8_t board[65], uint32_t* flags, uint8_t rooks[2][2], bool* more,
+                          const char** problem) {
   *more = false;
   if (*p == '-') {
     if (p[1] != ' ') return p;
@@ -63,22 +67,47 @@ const char* ParseCastling(const char* p, const int8_t board[65], uint32_t* flags
     return p + 2;
   }
   for (; *p != ' '; p++) {
-    switch (*p) {
-      case 'K':
-        if (board[5] == WKing && board[8] == WRook) *flags |= WhiteKingSide;
-        break;
-      case 'Q':
-        if (board[5] == WKing && board[1] == WRook) *flags |= WhiteQueenSide;
-        break;
-      case 'k':
-        if (board[61] == BKing && board[64] == BRook) *flags |= BlackKingSide;
-        break;
-      case 'q':
-        if (board[61] == BKing && board[57] == BRook) *flags |= BlackQueenSide;
-        break;
-      default:
-        return p;  // any other character (the terminator too) ends the parse
+    const char c = *p;
+    if (c == 0) return p;
+    const bool upper = c >= 'A' && c <= 'Z';
+    const char lower = upper ? char(c - 'A' + 'a') : c;
+    if (lower != 'k' && lower != 'q' && (lower < 'a' || lower > 'h')) {
+      *problem = "the castling field holds a letter that is neither KQkq nor a file";
+      return nullptr;
     }
+    const int side = upper ? White : Black;
+    const int rank = side == White ? 1 : 8;
+    const int king = WKing + side * BlackBit, rook = WRook + side * BlackBit;
+    int kingFile = 0;
+    for (int file = 1; file <= 8; file++)
+      if (board[SquareOf(file, rank)] == king) kingFile = file;
+    if (kingFile == 0) {
+      *problem = "a castling right for a king that is not on its back rank";
+      return nullptr;
+    }
+    int rookFile = 0;
+    if (lower == 'k') {
+      for (int file = 8; file > kingFile && rookFile == 0; file--)
+        if (board[SquareOf(file, rank)] == rook) rookFile = file;
+    } else if (lower == 'q') {
+      for (int file = 1; file < kingFile && rookFile == 0; file++)
+        if (board[SquareOf(file, rank)] == rook) rookFile = file;
+    } else if (board[SquareOf(lower - 'a' + 1, rank)] == rook) {
+      rookFile = lower - 'a' + 1;
+    }
+    if (rookFile == 0) {
+      *problem = "a castling right without a rook of that side where the castling field says";
+      return nullptr;
+    }
+    const int wing = rookFile > kingFile ? 0 : 1;
+    const int square = SquareOf(rookFile, rank);
+    const uint32_t right = side == White ? (wing ? WhiteQueenSide : WhiteKingSide) : (wing ? BlackQueenSide : BlackKingSide);
+    if ((*flags & right) && rooks[side][wing] != square) {
+      *problem = "two castling rooks on one side of the king";
+      return nullptr;
+    }
+    *flags |= right;
+    rooks[side][wing] = uint8_t(square);
   }
   *more = true;
   return p + 1;
@@ -95,7 +124,10 @@ bool EnPassantFits(const int8_t board[65], int side, int square) {
 
 }  // namespace
 
-int ParseFen(const char* text, int8_t board[65], RootState* state) {
+int ParseFen(const char* text, int8_t board[65], RootState* state, const char** problem) {
+  const char* ignored = nullptr;
+  if (problem == nullptr) problem = &ignored;
+  *problem = "the piece placement or the side to move is malformed";
   if (text == nullptr) return 0;
   int8_t squares[65];
   std::memset(squares, 0, sizeof squares);
@@ -108,8 +140,10 @@ int ParseFen(const char* text, int8_t board[65], RootState* state) {
   p++;
 
   uint32_t flags = 0;
+  uint8_t rooks[2][2] = {};
   bool more = *p == ' ';
-  if (more) p = ParseCastling(p + 1, squares, &flags, &more);
+  if (more) p = ParseCastling(p + 1, squares, &flags, rooks, &more, problem);
+  if (p == nullptr) return 0;
   if (more && p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8') {
     int square = (p[0] - 'a' + 1) + 8 * (p[1] - '1');
     bool rankFits = side == Black ? (square >= 17 && square <= 24) : (square >= 41 && square <= 48);
@@ -119,6 +153,8 @@ int ParseFen(const char* text, int8_t board[65], RootState* state) {
   std::memcpy(board + 1, squares + 1, 64);
   state->side = side;
   state->flags = flags;
+  std::memcpy(state->castleRook, rooks, sizeof rooks);
+  *problem = nullptr;
   return 1;
 }
 
@@ -134,4 +170,8 @@ void SetStartPosition(int8_t board[65], RootState* state) {
   }
   state->side = White;
   state->flags = AllCastling;
+  state->castleRook[White][0] = 8;
+  state->castleRook[White][1] = 1;
+  state->castleRook[Black][0] = 64;
+  state->castleRook[Black][1] = 57;
 }

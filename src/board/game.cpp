@@ -10,12 +10,14 @@
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "board/movegen.h"
+#include "board/option_values.h"
 #include "board/piece_lists.h"
 #include "board/playable.h"
 #include "board/root_ply.h"
 
 int8_t RootBoard[65] = {-1};
 RootState RootStateNow;
+CastlingLayout GameCastling = StandardCastling;
 GameEntry* GameHistory;
 int GameLength;
 uint32_t* KeyHistory;
@@ -76,6 +78,7 @@ void SetGameRoot(const int8_t board[65], const RootState& state) {
   for (int sq = 1; sq <= 64; sq++) RootBoard[sq] = board[sq];
   RootBoard[0] = -1;
   RootStateNow = state;
+  BuildCastlingLayout(&GameCastling, RootBoard, RootStateNow);
   if (GameHistory == nullptr && !AllocateGameHistory()) return;
   GameLength = 0;
   GameHistory[0].side = uint8_t(RootStateNow.side & 1);
@@ -100,26 +103,17 @@ int ApplyGameMove(Move move) {
   RootBoard[to] = int8_t(MovePromotion(move) ? MovePromotion(move) : mover);
   if (move & MoveEnPassant) RootBoard[PawnAhead[side ^ 1][to]] = 0;
   if (move & MoveCastle) {
-    int rookFrom = to > from ? to + 1 : to - 2;
-    int rookTo = to > from ? to - 1 : to + 1;
-    RootBoard[rookTo] = RootBoard[rookFrom];
-    RootBoard[rookFrom] = 0;
+    // The rook is lifted first: in Chess960 the king may have landed on its square.
+    const CastlingWing& wing = GameCastling.wing[side][CastlingWingOf(move)];
+    RootBoard[wing.rookFrom] = 0;
+    RootBoard[to] = int8_t(mover);
+    RootBoard[wing.rookTo] = int8_t(WRook + side * BlackBit);
   }
   uint32_t key1, key2;
   ComputeKeys(RootBoard, &key1, &key2);
   *++KeyHistoryTop = key2;
 
-  uint32_t rights = previous->flags & AllCastling;
-  if (rights & (WhiteKingSide | WhiteQueenSide)) {
-    if (from == 5) rights &= ~(WhiteKingSide | WhiteQueenSide);
-    else if (from == 1 || to == 1) rights &= ~WhiteQueenSide;
-    else if (from == 8 || to == 8) rights &= ~WhiteKingSide;
-  }
-  if (rights & (BlackKingSide | BlackQueenSide)) {
-    if (from == 61) rights &= ~(BlackKingSide | BlackQueenSide);
-    else if (from == 57 || to == 57) rights &= ~BlackQueenSide;
-    else if (from == 64 || to == 64) rights &= ~BlackKingSide;
-  }
+  const uint32_t rights = previous->flags & AllCastling & GameCastling.kept[from] & GameCastling.kept[to];
   int nextSide = previous->side ^ 1;
   uint32_t flags = rights;
   if (move & MoveDoubleStep) flags |= PawnAhead[nextSide][to];
@@ -144,6 +138,7 @@ static PlyState* GenerateGameMoves() {
   if (!IsPlayablePosition(RootBoard, &state)) return nullptr;
   Position* pos = &ScratchPosition;
   std::memcpy(pos->board, RootBoard, sizeof pos->board);
+  pos->castling = GameCastling;
   BuildPieceLists(pos);
   BuildAttackTables(pos);
   pos->keyPtr = nullptr;
@@ -159,15 +154,36 @@ static bool IsLegalAtRoot(PlyState* root, Move move) {
   return true;
 }
 
+// The castling a text names in the notation in force, 0 for none; a castling step in the
+// other notation gives MoveNull, which matches no move. A king stepping where its castling
+// rook stood once is a plain move.
+static Move CastlingOfText(Move parsed, int side) {
+  const int from = MoveFrom(parsed), to = MoveTo(parsed);
+  for (int wingIndex = 0; wingIndex < 2; wingIndex++) {
+    const CastlingWing& wing = GameCastling.wing[side][wingIndex];
+    if (wing.move == 0 || from != MoveFrom(wing.move)) continue;
+    const bool kingTakesRook = Chess960Notation || !IsStandardCastling(wing, wingIndex);
+    if (kingTakesRook ? to == wing.rookFrom && RootBoard[to] == WRook + side * BlackBit
+                      : (parsed & MoveCastle) && to == MoveTo(wing.move))
+      return wing.move;
+  }
+  return (parsed & MoveCastle) ? MoveNull : 0;
+}
+
 Move ParseLegalGameMove(const char* text) {
   PlyState* root = GenerateGameMoves();
   if (root == nullptr) return 0;
   Move parsed = ParseMoveText(RootBoard, text, root->side);
   if (parsed == 0) return 0;
-  const Move squaresAndPromotion = MoveFromMask | MoveToMask | MovePromoMask;
+  if (PieceKind(MovePiece(parsed)) == WKing) {
+    const Move castling = CastlingOfText(parsed, root->side);
+    if (castling == MoveNull) return 0;
+    if (castling) parsed = castling;
+  }
+  const Move matched = MoveFromMask | MoveToMask | MovePromoMask | MoveCastle;
   for (MoveEntry* list : {root->tacticalBase, root->quietBase}) {
     for (MoveEntry* entry = list; entry->score != MoveListEnd; entry++) {
-      if ((entry->move & squaresAndPromotion) != (parsed & squaresAndPromotion)) continue;
+      if ((entry->move & matched) != (parsed & matched)) continue;
       return IsLegalAtRoot(root, entry->move) ? entry->move : 0;
     }
   }
@@ -186,6 +202,7 @@ int ListLegalGameMoves(Move* moves, int capacity) {
 
 void LoadRootIntoPosition(Position* pos) {
   std::memcpy(pos->board, RootBoard, sizeof pos->board);
+  pos->castling = GameCastling;
   BuildPieceLists(pos);
   BuildAttackTables(pos);
   pos->keyPtr = nullptr;

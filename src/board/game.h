@@ -1,6 +1,7 @@
 // The game position kept between commands: root board, game history and key history.
 #pragma once
 #include <cstdint>
+#include "board/castling.h"
 #include "board/fen.h"
 #include "board/types.h"
 
@@ -14,6 +15,7 @@ struct GameEntry {
 
 extern int8_t RootBoard[65];
 extern RootState RootStateNow;   // side and flags of RootBoard; ApplyGameMove keeps it current
+extern CastlingLayout GameCastling;  // the castling squares of the game, fixed by SetGameRoot
 extern GameEntry* GameHistory;   // entries 0..GameLength
 extern int GameLength;           // index of the current entry
 extern uint32_t* KeyHistory;     // three zero words, the set-up key, then one key per move
@@ -29,8 +31,10 @@ void SetGameRoot(const int8_t board[65], const RootState& state);
 // ParseLegalGameMove.
 int ApplyGameMove(Move move);
 // The generator's exact move word for a coordinate text (e2e4, e7e8q) when it is a legal
-// move of the game position, else 0 (also for a position that is not playable). Texts of
-// any length are safe.
+// move of the game position, else 0 (also for a position that is not playable). Castling is
+// the king onto its own rook (e1h1) with Chess960 notation on and for every castling other
+// than the standard one, else the king's two-square step (e1g1); the other form is refused.
+// Texts of any length are safe.
 Move ParseLegalGameMove(const char* text);
 // Writes the legal moves of the game position (every promotion piece), at most capacity of
 // them; returns the count, 0 also for a position that is not playable.

@@ -12,11 +12,6 @@
 
 namespace {
 
-constexpr uint8_t CastleEmpty[2][2][4] = {{{6, 7, 0, 0}, {4, 3, 2, 0}}, {{62, 63, 0, 0}, {60, 59, 58, 0}}};
-constexpr uint8_t CastleSafe[2][2][3] = {{{5, 6, 7}, {5, 4, 3}}, {{61, 62, 63}, {61, 60, 59}}};
-constexpr uint8_t CastleRook[2][2] = {{8, 1}, {64, 57}};
-constexpr uint32_t CastleRight[2][2] = {{WhiteKingSide, WhiteQueenSide}, {BlackKingSide, BlackQueenSide}};
-
 // The pin line of the own piece on p as a square step (0 when free): an enemy slider
 // attacks p from one side and the own king stands beyond p with nothing between.
 inline int PinStep(const Position* pos, const AttackCell* enemyCell, int p, int king) {
@@ -105,14 +100,9 @@ int CountOutOfCheck(Position* pos, PlyState* ps) {
     int target = board[*t];
     if ((target == 0 || PieceSide(target) != side) && enemy->cell[*t].count == 0) count++;
   }
-  for (int wing = 0; wing < 2; wing++) {
-    if (!(ps->flags & CastleRight[side][wing])) continue;
-    if (board[CastleRook[side][wing]] != WRook + side * BlackBit) continue;
-    bool open = true;
-    for (const uint8_t* s = CastleEmpty[side][wing]; *s; s++) open = open && board[*s] == 0;
-    const uint8_t* safe = CastleSafe[side][wing];
-    if (open && (enemy->cell[safe[0]].count | enemy->cell[safe[1]].count | enemy->cell[safe[2]].count) == 0) count++;
-  }
+  if (ps->flags & AllCastling)
+    for (int wing = 0; wing < 2; wing++)
+      if ((ps->flags & CastleRight[side][wing]) && CastlingIsOpen(pos, side, wing)) count++;
 
   for (int i = 1; list[i] != 0; i++) {
     const int sq = list[i];

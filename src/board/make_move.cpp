@@ -9,40 +9,6 @@
 
 namespace {
 
-struct CastlingPath {
-  uint8_t empty[4];     // zero-terminated
-  uint8_t safe[3];      // must not be attacked by the opponent
-  uint8_t rookFrom, rookTo;
-};
-
-// [side][0 king-side, 1 queen-side]
-constexpr CastlingPath Castling[2][2] = {
-    {{{6, 7, 0, 0}, {5, 6, 7}, 8, 6}, {{4, 3, 2, 0}, {5, 4, 3}, 1, 4}},
-    {{{62, 63, 0, 0}, {61, 62, 63}, 64, 62}, {{60, 59, 58, 0}, {61, 60, 59}, 57, 60}}};
-
-// Castling rights that survive a move from or to each square.
-constexpr uint32_t CastlingKept(int sq) {
-  return sq == 5 ? ~(WhiteKingSide | WhiteQueenSide)
-       : sq == 1 ? ~WhiteQueenSide
-       : sq == 8 ? ~WhiteKingSide
-       : sq == 61 ? ~(BlackKingSide | BlackQueenSide)
-       : sq == 57 ? ~BlackQueenSide
-       : sq == 64 ? ~BlackKingSide
-       : ~0u;
-}
-
-struct KeptTable {
-  uint32_t kept[65];
-};
-
-constexpr KeptTable MakeKeptTable() {
-  KeptTable t{};
-  for (int sq = 0; sq <= 64; sq++) t.kept[sq] = CastlingKept(sq);
-  return t;
-}
-
-constexpr KeptTable RightsKept = MakeKeptTable();
-
 inline void XorPiece(PlyState* next, int code, int sq) {
   next->key1 ^= ZobristKey1[code][sq];
   next->key2 ^= ZobristKey2[code][sq];
@@ -122,6 +88,23 @@ inline void CoreUnmake(Position* pos, int from, int to, int mover, int captured,
   CutThrough(pos, from);
 }
 
+// Takes the castling rook off its square (keys are the caller's).
+inline void LiftRook(Position* pos, int sq, int rook) {
+  RemoveAttacks(pos->board, &pos->attacks[PieceSide(rook)], sq, rook);
+  pos->board[sq] = 0;
+  ExtendThrough(pos, sq);
+}
+
+// Puts the castling rook on a square, keeping its piece-list entry.
+inline void PlaceRook(Position* pos, int sq, int rook, int entry) {
+  const int side = PieceSide(rook);
+  pos->board[sq] = int8_t(rook);
+  pos->entryOf[sq] = uint8_t(entry);
+  pos->pieceList[side][entry] = uint8_t(sq);
+  CutThrough(pos, sq);
+  AddAttacks(pos->board, &pos->attacks[side], sq, rook);
+}
+
 inline void StartNextLists(Position* pos, PlyState* ps, PlyState* next) {
   ++pos->keyPtr;
   *pos->keyPtr = next->key2;
@@ -134,6 +117,23 @@ inline void StartNextLists(Position* pos, PlyState* ps, PlyState* next) {
 }
 
 }  // namespace
+
+bool CastlingIsOpen(const Position* pos, int side, int wingIndex) {
+  const CastlingWing& wing = pos->castling.wing[side][wingIndex];
+  const int8_t* board = pos->board;
+  const int rook = WRook + side * BlackBit;
+  if (wing.move == 0 || board[wing.rookFrom] != rook || board[MoveFrom(wing.move)] != WKing + side * BlackBit) return false;
+  for (const uint8_t* s = wing.empty; *s; s++)
+    if (board[*s]) return false;
+  const AttackCell* enemy = pos->attacks[side ^ 1].cell;
+  for (const uint8_t* s = wing.safe; *s; s++)
+    if (enemy[*s].count) return false;
+  if (wing.shield) {
+    const int guard = board[wing.shield];
+    if (guard > 0 && PieceSide(guard) != side && (PieceKind(guard) == WRook || PieceKind(guard) == WQueen)) return false;
+  }
+  return true;
+}
 
 PlyState* MakeMove(Position* pos, PlyState* ps) {
   PlyState* next = ps + 1;
@@ -185,19 +185,27 @@ PlyState* MakeMove(Position* pos, PlyState* ps) {
       return nullptr;
     }
   } else {
-    const CastlingPath& path = Castling[side][to < from];
+    const CastlingWing& wing = pos->castling.wing[side][CastlingWingOf(move)];
+    if (move != wing.move || !CastlingIsOpen(pos, side, CastlingWingOf(move))) return nullptr;
     const int rook = WRook + side * BlackBit;
-    if (pos->board[path.rookFrom] != rook) return nullptr;
-    for (const uint8_t* s = path.empty; *s; s++)
-      if (pos->board[*s]) return nullptr;
-    const AttackCell* enemy = pos->attacks[opponent].cell;
-    if (enemy[path.safe[0]].count | enemy[path.safe[1]].count | enemy[path.safe[2]].count) return nullptr;
-    CoreMake(pos, next, from, to, mover, 0, 0);
-    CoreMake(pos, next, path.rookFrom, path.rookTo, rook, 0, 0);
-    pst += PieceSquareTable[rook][path.rookTo] - PieceSquareTable[rook][path.rookFrom];
+    if (to != wing.rookFrom && wing.rookTo != from) {
+      // King, then rook: the order the attack lists of the standard castling were always kept in.
+      CoreMake(pos, next, from, to, mover, 0, 0);
+      CoreMake(pos, next, wing.rookFrom, wing.rookTo, rook, 0, 0);
+    } else {
+      // In Chess960 the king may land on the rook's square or the rook on the king's: the
+      // rook is lifted first.
+      const int rookEntry = pos->entryOf[wing.rookFrom];
+      LiftRook(pos, wing.rookFrom, rook);
+      XorPiece(next, rook, wing.rookFrom);
+      CoreMake(pos, next, from, to, mover, 0, 0);
+      PlaceRook(pos, wing.rookTo, rook, rookEntry);
+      XorPiece(next, rook, wing.rookTo);
+    }
+    pst += PieceSquareTable[rook][wing.rookTo] - PieceSquareTable[rook][wing.rookFrom];
   }
 
-  uint32_t flags = ps->flags & AllCastling & RightsKept.kept[from] & RightsKept.kept[to];
+  uint32_t flags = ps->flags & AllCastling & pos->castling.kept[from] & pos->castling.kept[to];
   if (pos->attacks[side].cell[pos->pieceList[opponent][0]].count) {
     flags |= InCheckFlag;
     next->checkCount[opponent]++;
@@ -242,9 +250,17 @@ void UnmakeMove(Position* pos, PlyState* ps) {
     CoreUnmake(pos, from, captureSquare, mover, captured, 0);
   } else {
     const int side = PieceSide(mover);
-    const CastlingPath& path = Castling[side][to < from];
-    CoreUnmake(pos, path.rookFrom, path.rookTo, WRook + side * BlackBit, 0, 0);
-    CoreUnmake(pos, from, to, mover, 0, 0);
+    const CastlingWing& wing = pos->castling.wing[side][CastlingWingOf(move)];
+    const int rook = WRook + side * BlackBit;
+    if (to != wing.rookFrom && wing.rookTo != from) {
+      CoreUnmake(pos, wing.rookFrom, wing.rookTo, rook, 0, 0);
+      CoreUnmake(pos, from, to, mover, 0, 0);
+    } else {
+      const int rookEntry = pos->entryOf[wing.rookTo];
+      LiftRook(pos, wing.rookTo, rook);
+      CoreUnmake(pos, from, to, mover, 0, 0);
+      PlaceRook(pos, wing.rookFrom, rook, rookEntry);
+    }
   }
   KESTRANE_ASSERT(PositionIsOk(pos, ps));
 }

@@ -7,14 +7,14 @@ namespace {
 
 bool ValidPieceCode(int code) { return code > 0 && code < 16 && (code & 7) != 0 && (code & 7) != 4; }
 
-// The castling move of `side` on this wing fits: right, rook at home, squares between empty.
-bool CastlingFits(Move move, const int8_t* board, uint32_t flags, int side) {
-  static const uint8_t Rook[2][2] = {{8, 1}, {64, 57}};
-  static const uint8_t Between[2][2][3] = {{{6, 0, 0}, {2, 4, 0}}, {{62, 0, 0}, {58, 60, 0}}};
-  int wing = MoveTo(move) < MoveFrom(move) ? 1 : 0;
-  if (move != CastleMoves[side][wing] || (flags & CastleRights[side][wing]) == 0) return false;
-  if (board[Rook[side][wing]] != WRook + side * BlackBit) return false;
-  for (const uint8_t* s = Between[side][wing]; *s; s++)
+// The castling move of `side` on this wing fits: right, king and rook at home, the squares
+// they cross or reach empty.
+bool CastlingFits(Move move, const int8_t* board, uint32_t flags, int side, const CastlingLayout* layout) {
+  const int wingIndex = CastlingWingOf(move);
+  const CastlingWing& wing = layout->wing[side][wingIndex];
+  if (wing.move == 0 || move != wing.move || (flags & CastleRight[side][wingIndex]) == 0) return false;
+  if (board[wing.rookFrom] != WRook + side * BlackBit) return false;
+  for (const uint8_t* s = wing.empty; *s; s++)
     if (board[*s] != 0) return false;
   return true;
 }
@@ -32,13 +32,16 @@ bool PawnMoveFits(Move move, const int8_t* board, int side) {
 
 }  // namespace
 
-int IsMovePlausible(Move move, const int8_t board[65], uint32_t flags) {
+int IsMovePlausible(Move move, const int8_t board[65], uint32_t flags, const CastlingLayout* castling) {
   if (move & ~MoveWordMask || move & MoveNull) return 0;
   const int from = MoveFrom(move), to = MoveTo(move);
   const int mover = MovePiece(move), captured = MoveCaptured(move), promotion = MovePromotion(move);
-  if (from < 1 || from > 64 || to < 1 || to > 64 || from == to) return 0;
+  if (from < 1 || from > 64 || to < 1 || to > 64) return 0;
   if (!ValidPieceCode(mover) || board[from] != mover) return 0;
   const int side = PieceSide(mover);
+  // A Chess960 king may castle onto its rook's square or stay where it is.
+  if (move & MoveCastle) return PieceKind(mover) == WKing && CastlingFits(move, board, flags, side, castling);
+  if (from == to) return 0;
   if (captured && (!ValidPieceCode(captured) || PieceKind(captured) == WKing || PieceSide(captured) == side)) return 0;
   if (promotion && (!IsPawnCode(mover) || !ValidPieceCode(promotion) || PieceKind(promotion) == WKing ||
                     IsPawnCode(promotion) || PieceSide(promotion) != side))
@@ -51,7 +54,6 @@ int IsMovePlausible(Move move, const int8_t board[65], uint32_t flags) {
     return PawnMoveFits(move, board, side);
   }
   if (board[to] != captured) return 0;
-  if (move & MoveCastle) return PieceKind(mover) == WKing && CastlingFits(move, board, flags, side);
   if (IsPawnCode(mover)) return PawnMoveFits(move, board, side);
   return !PieceMissesSquare(board, mover, from, to);
 }

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "board/game.h"
+#include "board/option_values.h"
+
 const char SquareName[65][3] = {
     "00", "a1", "b1", "c1", "d1", "e1", "f1", "g1", "h1", "a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2",
     "a3", "b3", "c3", "d3", "e3", "f3", "g3", "h3", "a4", "b4", "c4", "d4", "e4", "f4", "g4", "h4",
@@ -25,6 +28,15 @@ int SquareFromText(char fileChar, char rankChar) {
 }
 
 bool ValidSquare(int sq) { return sq >= 1 && sq <= 64; }
+
+// The square a castling text names as the destination: the rook's in Chess960 notation and
+// for any castling of the game other than the standard one, else the king's.
+int CastlingTextSquare(Move move) {
+  const int side = PieceSide(MovePiece(move)), wingIndex = CastlingWingOf(move);
+  const CastlingWing& wing = GameCastling.wing[side][wingIndex];
+  if (wing.move != move) return MoveTo(move);
+  return Chess960Notation || !IsStandardCastling(wing, wingIndex) ? wing.rookFrom : MoveTo(move);
+}
 
 }  // namespace
 
@@ -63,7 +75,7 @@ Move ParseMoveText(const int8_t board[65], const char* text, int side) {
 }
 
 int MoveToText(char* buffer, Move move) {
-  int from = MoveFrom(move), to = MoveTo(move);
+  int from = MoveFrom(move), to = (move & MoveCastle) ? CastlingTextSquare(move) : MoveTo(move);
   if (!ValidSquare(from) || !ValidSquare(to)) from = to = 0;  // prints "0000" rather than reading past the table
   int n = 0;
   buffer[n++] = ' ';
@@ -80,7 +92,7 @@ int MoveToLongText(char* buffer, Move move, int leadingBlank) {
   int n = 0;
   if (leadingBlank) buffer[n++] = ' ';
   if (move & MoveCastle) {
-    const char* text = MoveTo(move) < MoveFrom(move) ? "O-O-O" : "O-O";
+    const char* text = CastlingWingOf(move) == QueenSideWing ? "O-O-O" : "O-O";
     std::memcpy(buffer + n, text, std::strlen(text) + 1);
     return n + int(std::strlen(text));
   }

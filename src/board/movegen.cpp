@@ -9,9 +9,11 @@
 
 namespace {
 
+// By the rights alone; make tests the squares.
 void AddCastling(MoveWriter* w, uint32_t flags) {
+  const CastlingWing* wings = w->pos->castling.wing[w->side];
   for (int wing = 0; wing < 2; wing++)
-    if (flags & CastleRights[w->side][wing]) AddQuiet(w, CastleMoves[w->side][wing]);
+    if ((flags & CastleRight[w->side][wing]) && wings[wing].move) AddQuiet(w, wings[wing].move);
 }
 
 inline void AddEnPassant(MoveWriter* w, int from, int to) {

@@ -17,12 +17,6 @@ inline bool IsEnemyPiece(int code, int side) { return code > 0 && PieceSide(code
 
 inline bool OnHomeRank(int side, int sq) { return side == White ? sq < 17 : sq > 48; }
 
-// The castling king moves and their rights, [side][0 king-side, 1 queen-side].
-constexpr Move CastleMoves[2][2] = {
-    {MakeMoveWord(5, 7, WKing) | MoveCastle, MakeMoveWord(5, 3, WKing) | MoveCastle},
-    {MakeMoveWord(61, 63, BKing) | MoveCastle, MakeMoveWord(61, 59, BKing) | MoveCastle}};
-constexpr uint32_t CastleRights[2][2] = {{WhiteKingSide, WhiteQueenSide}, {BlackKingSide, BlackQueenSide}};
-
 inline void AddQuiet(MoveWriter* w, Move move) {
   w->quiet->move = move;
   w->quiet->score = w->history[move & 0x3FFF];

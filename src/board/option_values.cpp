@@ -19,3 +19,4 @@ int32_t Test1 = 0, Test2 = 0, Test3 = 0;
 int32_t StyleLateMoveReductions = 1, StyleHangingReduction = 1, StyleMultiCut = 1;
 int32_t CombinationQuiesceChecks = 1, CombinationSingular = 1;
 int32_t TablebasesEnabled = 1, TablebaseDepthCutStart = 0, TablebaseTimeShare = 30;
+int32_t Chess960Notation = 0;

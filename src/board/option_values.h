@@ -27,3 +27,4 @@ extern int32_t Test1, Test2, Test3;
 extern int32_t StyleLateMoveReductions, StyleHangingReduction, StyleMultiCut;
 extern int32_t CombinationQuiesceChecks, CombinationSingular;
 extern int32_t TablebasesEnabled, TablebaseDepthCutStart, TablebaseTimeShare;
+extern int32_t Chess960Notation;                  // UCI_Chess960: castling written as the king taking its rook

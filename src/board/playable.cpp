@@ -1,5 +1,6 @@
 // Whether a set-up position is one the engine can search without breaking its records.
 #include "board/playable.h"
+#include "board/castling.h"
 #include "board/move_checks.h"
 #include "board/position.h"
 
@@ -39,10 +40,13 @@ int IsPlayablePosition(const int8_t board[65], const RootState* state) {
 
   // Rights and the en-passant square must match the board, or make would move pieces that are not there.
   uint32_t flags = state->flags;
-  if ((flags & WhiteKingSide) && (board[5] != WKing || board[8] != WRook)) return 0;
-  if ((flags & WhiteQueenSide) && (board[5] != WKing || board[1] != WRook)) return 0;
-  if ((flags & BlackKingSide) && (board[61] != BKing || board[64] != BRook)) return 0;
-  if ((flags & BlackQueenSide) && (board[61] != BKing || board[57] != BRook)) return 0;
+  if (flags & AllCastling) {
+    CastlingLayout castling;
+    BuildCastlingLayout(&castling, board, *state);
+    for (int side = White; side <= Black; side++)
+      for (int wing = 0; wing < 2; wing++)
+        if ((flags & CastleRight[side][wing]) && castling.wing[side][wing].move == 0) return 0;
+  }
   int ep = flags & EnPassantMask;
   if (ep) {
     int moved = state->side == White ? ep - 8 : ep + 8;

@@ -2,6 +2,7 @@
 // and the per-context search tables.
 #pragma once
 #include <cstdint>
+#include "board/castling.h"
 #include "board/types.h"
 
 constexpr int MaxPly = 100;          // ply states 0..99 are used by the search
@@ -103,6 +104,7 @@ struct Position {
   int undoTop;
   uint32_t* keyPtr;                     // current position's slot in the key history
   uint32_t keyBuffer[KeyBufferSize];    // the game's last keys, continued by the search
+  CastlingLayout castling;              // the game's castling squares; set with the board
 
   // Per-context search tables.
   PlyState plies[PlyStackSize];

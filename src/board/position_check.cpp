@@ -117,6 +117,7 @@ bool StateIsOk(const Position* pos, const PlyState* ps) {
     if (ps->material[side] != material[side] || ps->phaseCount[side] != phase[side] || ps->signature[side] != signature[side])
       return false;
   if (ps->menCount != men) return false;
+  if (!CastlingRightsFit(pos, ps->flags)) return false;
   int side = ps->side & 1;
   bool inCheck = pos->attacks[side ^ 1].cell[pos->pieceList[side][0]].count != 0;
   return ((ps->flags & InCheckFlag) != 0) == inCheck;

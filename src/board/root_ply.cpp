@@ -1,11 +1,28 @@
 #include "board/root_ply.h"
 
+#include "board/castling.h"
 #include "board/keys.h"
 #include "board/piece_square_table.h"
 #include "board/piece_values.h"
 
+namespace {
+
+// Rights that the position's layout does not back: the layout with the rooks in the corners
+// is taken instead, and rights that still have no rook are dropped.
+uint32_t FitCastling(Position* pos, uint32_t flags) {
+  if (CastlingRightsFit(pos, flags)) return flags;
+  BuildCastlingLayout(&pos->castling, pos->board, RootState{White, flags, {}});
+  for (int owner = White; owner <= Black; owner++)
+    for (int wing = 0; wing < 2; wing++)
+      if (pos->castling.wing[owner][wing].move == 0) flags &= ~CastleRight[owner][wing];
+  return flags;
+}
+
+}  // namespace
+
 PlyState* SetupRootPly(Position* pos, int side, uint32_t flags) {
   side &= 1;
+  flags = FitCastling(pos, flags);
   for (int i = 0; i < PlyStackSize; i++) {
     PlyState* entry = &pos->plies[i];
     entry->side = int8_t(side ^ (i & 1));

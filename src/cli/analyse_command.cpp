@@ -17,7 +17,7 @@
 static int Usage() {
   fprintf(stderr,
           "usage: kestrane analyse [--fen FEN] [--depth D | --movetime MS | --nodes N] [--multipv K]"
-          " [--path DIR[;DIR]]\n");
+          " [--path DIR[;DIR]] [--chess960]\n");
   return 2;
 }
 
@@ -36,9 +36,13 @@ static int Execute(const std::string& line) {
 
 int AnalyseCommand(int argc, char** argv) {
   std::string fen, limit = "depth 10", lines = "1", paths;
-  bool tablebases = false;
+  bool tablebases = false, chess960 = false;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
+    if (option == "--chess960") {
+      chess960 = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
     const char* value = argv[++i];
     if (option == "--fen") {
@@ -57,8 +61,10 @@ int AnalyseCommand(int argc, char** argv) {
   std::string position = fen.empty() ? "position startpos" : "position fen " + fen;
   int8_t board[65];
   RootState state;
-  if (!fen.empty() && !(ParseFen(fen.c_str(), board, &state) && IsPlayablePosition(board, &state))) {
-    fprintf(stderr, "kestrane analyse: not a playable FEN: %s\n", fen.c_str());
+  const char* problem = nullptr;
+  if (!fen.empty() && !(ParseFen(fen.c_str(), board, &state, &problem) && IsPlayablePosition(board, &state))) {
+    fprintf(stderr, "kestrane analyse: not a playable FEN (%s): %s\n", problem ? problem : "the position cannot be played",
+            fen.c_str());
     return 2;
   }
 
@@ -73,6 +79,7 @@ int AnalyseCommand(int argc, char** argv) {
   }
   Execute("setoption name Position Learning value false");
   Execute("setoption name MultiPV value " + lines);
+  if (chess960) Execute("setoption name UCI_Chess960 value true");
   Execute(position);
   Execute("go " + limit);
   PrintLine(CheckedBestMove(TakeBestMoveText()));

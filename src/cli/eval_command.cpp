@@ -11,14 +11,19 @@ int EvalCommand(int argc, char** argv) {
   int8_t board[65] = {};
   RootState state{};
   std::string fen;
+  // --chess960 is taken for the other commands' sake: the report names no moves.
+  int words = 0;
   for (int i = 1; i < argc; i++) {
-    if (i > 1) fen += ' ';
+    if (std::string(argv[i]) == "--chess960") continue;
+    if (words++ > 0) fen += ' ';
     fen += argv[i];
   }
-  if (argc < 2) {
+  if (words == 0) {
     SetStartPosition(board, &state);
-  } else if (!ParseFen(fen.c_str(), board, &state) || !IsPlayablePosition(board, &state)) {
-    fprintf(stderr, "eval: not a playable position: %.200s\n", fen.c_str());
+  } else if (const char* problem = nullptr;
+             !ParseFen(fen.c_str(), board, &state, &problem) || !IsPlayablePosition(board, &state)) {
+    fprintf(stderr, "eval: not a playable position (%s): %.200s\n", problem ? problem : "the position cannot be played",
+            fen.c_str());
     return 2;
   }
   EvalBreakdown bd;

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "board/fen.h"
+#include "board/game.h"
 #include "board/move_text.h"
+#include "board/option_values.h"
 #include "board/perft.h"
-#include "board/piece_lists.h"
 #include "board/playable.h"
-#include "board/root_ply.h"
 
 namespace {
 
@@ -37,25 +37,34 @@ int PerftCommand(int argc, char** argv) {
     std::fprintf(stderr, "perft: DEPTH must be a number from 1 to %d\n", MaxPly);
     return 2;
   }
-  Position* pos = &PerftPosition;
-  RootState state;
-  if (argc > 2) {
-    std::string fen;
-    for (int i = 2; i < argc; i++) {
-      if (i > 2) fen += ' ';
-      fen += argv[i];
+  // The words after the depth: the FEN, and --chess960 for castling written as the king
+  // taking its rook.
+  std::string fen;
+  for (int i = 2; i < argc; i++) {
+    if (std::strcmp(argv[i], "--chess960") == 0) {
+      Chess960Notation = 1;
+      continue;
     }
-    if (!ParseFen(fen.c_str(), pos->board, &state) || !IsPlayablePosition(pos->board, &state)) {
-      std::fprintf(stderr, "perft: not a playable position: %s\n", fen.c_str());
+    if (!fen.empty()) fen += ' ';
+    fen += argv[i];
+  }
+  int8_t board[65];
+  RootState state;
+  if (!fen.empty()) {
+    const char* problem = nullptr;
+    if (!ParseFen(fen.c_str(), board, &state, &problem) || !IsPlayablePosition(board, &state)) {
+      std::fprintf(stderr, "perft: not a playable position (%s): %s\n", problem ? problem : "the position cannot be played",
+                   fen.c_str());
       return 2;
     }
   } else {
-    SetStartPosition(pos->board, &state);
+    SetStartPosition(board, &state);
   }
-  BuildPieceLists(pos);
-  BuildAttackTables(pos);
-  pos->keyPtr = nullptr;
-  PlyState* root = SetupRootPly(pos, state.side, state.flags);
+  // Set up as the game, whose castling squares the move texts follow.
+  Position* pos = &PerftPosition;
+  SetGameRoot(board, state);
+  LoadRootIntoPosition(pos);
+  PlyState* root = &pos->plies[0];
 
   int count = PerftDivide(pos, root, depth, Divisions, int(sizeof Divisions / sizeof Divisions[0]));
   uint64_t total = 0;

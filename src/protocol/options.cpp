@@ -95,6 +95,7 @@ static const OptionEntry OptionTable[] = {
     {"Hash", OptionHash, {}, 2, 4096, nullptr, "32", ListedForUci, 1, nullptr, nullptr, nullptr},
     CHECK("Ponder", "true", "false", ListedForUci, &PonderEnabled),
     SPIN("MultiPV", &MultiPV, 1, 20, "1", ListedForUci, 1),
+    CHECK("UCI_Chess960", "false", nullptr, ListedForUci, &Chess960Notation),
     {"Move Overhead", OptionSpin, {&MoveOverhead}, 0, 5000, nullptr, "0", ListedForUci, 0, nullptr, "30", nullptr},
     CHECK("Keep Hash Tables", "true", nullptr, BothLists, &KeepHashMain, &KeepHashSecond),
     CHECK("Position Learning", "true", "false", BothLists, &PositionLearning),

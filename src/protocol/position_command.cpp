@@ -45,9 +45,11 @@ void SetUpGamePosition(char** cursor) {
       AppendBounded(fen, FenTextSize, word);
       AppendBounded(fen, FenTextSize, " ");
     }
-    if (!ParseFen(fen, board, &state) || !IsPlayablePosition(board, &state)) {
+    const char* problem = nullptr;
+    if (!ParseFen(fen, board, &state, &problem) || !IsPlayablePosition(board, &state)) {
       // Searching the previous game instead would answer a move the sender cannot play.
-      SendInfoString("position: not a playable FEN; no position is set up until the next one is accepted");
+      SendInfoString("position: not a playable FEN (%s); no position is set up until the next one is accepted",
+                     problem ? problem : "the position cannot be played");
       PositionAccepted = false;
       return;
     }

@@ -95,7 +95,7 @@ static int BoardIsSound(const LearningRecord* record) {
   uint32_t key1, key2;
   ComputeKeys(record->board, &key1, &key2);
   if (key1 != record->slotKey || key2 != record->lock) return 0;
-  RootState state = {record->side, 0};
+  RootState state = {record->side, 0, {}};
   if (!IsPlayablePosition(record->board, &state)) return 0;
   c->slotKey = key1;
   c->lock = key2;

@@ -11,7 +11,7 @@ constexpr int32_t KillerThreshold = 0x7FFFFE0A;  // only the current ply's kille
 constexpr int32_t QuiesceCaptureThreshold = -100;
 
 int IsStoredMoveSound(const Position* pos, const PlyState* node, Move move) {
-  return move != 0 && PieceSide(MovePiece(move)) == node->side && IsMovePlausible(move, pos->board, node->flags);
+  return move != 0 && PieceSide(MovePiece(move)) == node->side && IsMovePlausible(move, pos->board, node->flags, &pos->castling);
 }
 
 Move NextMove(Position* pos, PlyState* node) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/castling.h"
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "board/move_text.h"
@@ -30,6 +31,7 @@ struct BoardSetup {
     RootState state{};
     EXPECT_EQ(ParseFen(fen, pos->board, &state), 1) << fen;
     EXPECT_EQ(IsPlayablePosition(pos->board, &state), 1) << fen;
+    BuildCastlingLayout(&pos->castling, pos->board, state);
     BuildPieceLists(pos.get());
     BuildAttackTables(pos.get());
     pos->keyPtr = nullptr;

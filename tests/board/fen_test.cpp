@@ -26,7 +26,7 @@ TEST_P(FenCases, ParsesAsExpected) {
   const FenCase& c = GetParam();
   int8_t board[65];
   std::memset(board, 7, sizeof board);
-  RootState state{-5, 0xFFFF};
+  RootState state{-5, 0xFFFF, {}};
   EXPECT_EQ(ParseFen(c.fen, board, &state), c.result);
   if (c.result == 1) {
     EXPECT_EQ(state.side, c.side);
@@ -43,14 +43,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FenCase{"8/8/8/8/8/8/8/8 w", 1, 0, 0},
         FenCase{StartFen, 1, 0, 0x3C0},
-        FenCase{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1", 1, 0, 0x1C0},  // h1 rook missing
+        FenCase{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1", 0, 0, 0},  // K without a king-side rook
         FenCase{"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 0 1", 1, 1, 0x240},
         FenCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3 0 1", 1, 0, 0x3C0},   // e3, White to move
         FenCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 1, 1, 0x3C0 | 21},
         FenCase{"rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 2", 1, 0, 0x3C0 | 45},
         FenCase{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq e3 0 1", 1, 1, 0x3C0},  // no pawn passed e3
         FenCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq z3 0 1", 1, 1, 0x3C0},
-        FenCase{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkX - 0 1", 1, 0, 0x380},  // stops at X
+        FenCase{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkX - 0 1", 0, 0, 0},  // X is no castling letter
         FenCase{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w -x", 1, 0, 0},
         FenCase{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 1, 0, 0},
         FenCase{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR wKQkq", 1, 0, 0},
@@ -114,7 +114,7 @@ TEST(Fen, AnyTextIsSafe) {
       for (int k = 0; k < length; k++) text += alphabet[random() % alphabet.size()];
     }
     std::memset(guard, 0x55, sizeof guard);
-    RootState state{0, 0};
+    RootState state{0, 0, {}};
     int result = ParseFen(text.c_str(), guard + 1, &state);
     ASSERT_TRUE(result == 0 || result == 1);
     ASSERT_EQ(guard[0], 0x55);
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlayableCase{"NNNNkNNN/NNN5/8/8/8/8/8/4K3 b - -", 1},       // ten knights
         PlayableCase{"QQQQkQQQ/QQ6/8/8/8/8/8/4K3 b - -", 1},        // nine queens
         PlayableCase{"4k3/8/8/8/NNNNNNNN/8/PPPPPPPP/4K3 w - -", 0}, // seventeen White pieces
-        PlayableCase{"1nbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 1}));
+        PlayableCase{"1nbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk - 0 1", 1}));
 
 TEST(Fen, PlayableRejectsStateThatDoesNotFitTheBoard) {
   int8_t board[65];

@@ -185,7 +185,7 @@ TEST_F(Game, LegalMoveListMatchesPerftAndTexts) {
 
 TEST_F(Game, UnplayableRootTakesNoMoves) {
   const int8_t empty[65] = {};
-  SetGameRoot(empty, RootState{0, 0});
+  SetGameRoot(empty, RootState{0, 0, {}});
   EXPECT_EQ(ParseLegalGameMove("e2e4"), 0u);
   EXPECT_EQ(ApplyGameMove(0), 0);  // no squares
   Move moves[8];
