@@ -86,7 +86,7 @@ struct SearchScalars {
   int32_t nullDepth, singularDepth, verifyDepth, multiCutDepth;
   int32_t tablebaseHits;
   int32_t threadIndex;     // 0 in the main search thread, which alone checks the clock
-  int32_t abort;           // a helper thread's search ends: the main thread's search is over
+  int32_t abort;           // a helper's search ends early: the helpers' nodes reached a node limit
   uint64_t nextPollPoint;  // node count of the next clock check (a helper's: of its next report)
 };
 

@@ -53,9 +53,11 @@ inline void PrefetchChild(const Position* pos, const PlyState* node, Move move, 
   PrefetchPawnEntry(pos, pawnKey1);
 }
 
-// A stop request, or (in a helper thread) the end of the main thread's search.
+// A stop request, the end of the main thread's search (which only helpers are still in), or
+// a helper's own end.
 inline bool SearchStopped(const Position* pos) {
-  return (StopFlag.load(std::memory_order_relaxed) | pos->search.abort) != 0;
+  return (StopFlag.load(std::memory_order_relaxed) | HelpersStopFlag.load(std::memory_order_relaxed) |
+          pos->search.abort) != 0;
 }
 
 // Search of the child after `move` from the node, with the window (alpha, beta) and depth

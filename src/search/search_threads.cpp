@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "search/root_moves.h"
 #include "search/search.h"
+#include "search/search_flags.h"
 #include "search/search_node.h"
 #include "search/search_reports.h"
 #include "search/time_control.h"
@@ -40,8 +41,6 @@ static SearchThread* Helpers[MaxSearchThreads];
 static int HelperCount;
 static std::atomic<int32_t> RequestedThreads{1};
 static std::atomic_flag PoolHeld = ATOMIC_FLAG_INIT;
-// Set by the main thread when its search is over; the helpers end theirs at their next report.
-static std::atomic<int32_t> HelpersStop{0};
 
 static void HelperSearch(SearchThread* t) {
   Position* pos = t->pos;
@@ -175,7 +174,7 @@ void HoldSearchThreads() {
 void ReleaseSearchThreads() { ReleasePool(); }
 
 void StartHelpers(const Position* pos, const RootRecord* record) {
-  HelpersStop.store(0, std::memory_order_relaxed);
+  HelpersStopFlag.store(0, std::memory_order_relaxed);
   for (int i = 0; i < HelperCount; ++i) {
     SearchThread* t = Helpers[i];
     Position* p = t->pos;
@@ -200,9 +199,10 @@ void StartHelpers(const Position* pos, const RootRecord* record) {
 }
 
 void StopHelpers() {
-  HelpersStop.store(1, std::memory_order_relaxed);
+  HelpersStopFlag.store(1, std::memory_order_relaxed);
   for (int i = 0; i < HelperCount; ++i)
     while (Helpers[i]->running.load(std::memory_order_acquire)) YieldThread();
+  HelpersStopFlag.store(0, std::memory_order_relaxed);
 }
 
 HelperResult DeepestHelperResult() {
@@ -230,7 +230,6 @@ void HelperPoll(Position* pos) {
   SearchThread* t = Helpers[pos->search.threadIndex - 1];
   t->nodes.store(pos->nodeCount, std::memory_order_relaxed);
   t->tablebaseHits.store(pos->search.tablebaseHits, std::memory_order_relaxed);
-  if (HelpersStop.load(std::memory_order_relaxed)) pos->search.abort = 1;
   // The main thread stops a node-limited search at its next check; a helper that finds the
   // helpers' nodes alone past the limit ends at once, also when the main thread is slow to run.
   if (RootTime.nodeLimit > 0) {
