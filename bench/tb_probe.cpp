@@ -1,8 +1,8 @@
 // Probes per second through TBProbeList on random placements of the named endgames, read
 // from the plain files of a directory (the OS file cache warm after a first pass): with the
-// block cache warm (every block already cached when it holds the tables), with the block
-// cache cold (emptied and the files closed before every round of 1000 probes), and with the
-// tables held in memory. Run with bench/tb_probe.sh.
+// block cache warm (every block already cached when it holds the tables) and with the block
+// cache cold (emptied and the files closed before every round of 1000 probes). Run with
+// bench/tb_probe.sh.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -141,10 +141,6 @@ int main(int argc, char** argv) {
     std::printf("%-8s warm cache:  %10.0f probes/s (%d of %d found)\n", argv[i], warm, found, probes);
     double cold = ProbesPerSecond(placements, &found, 1000);
     std::printf("%-8s cold cache:  %10.0f probes/s (emptied every 1000 probes)\n", argv[i], cold);
-    if (HoldTableInMemory(record, 0) && HoldTableInMemory(record, TableSideOf(record, 1))) {
-      double memory = ProbesPerSecond(placements, &found);
-      std::printf("%-8s in memory:   %10.0f probes/s\n", argv[i], memory);
-    }
   }
   TBExit();
   return 0;

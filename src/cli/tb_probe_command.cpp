@@ -16,7 +16,7 @@
 #include "board/playable.h"
 #include "board/root_ply.h"
 #include "kestrane.h"
-#include "tablebase/endgame_table.h"
+#include "tablebase/probe.h"
 
 namespace {
 
@@ -66,31 +66,11 @@ std::string MaterialName(const int8_t board[65]) {
 }
 
 // Probes the board as it stands; Unknown when no registered table holds it.
-Outcome ProbeBoard(const Position* pos, const PlyState* ps) {
-  int32_t counts[10] = {}, squares[2][24] = {};
-  int men = 0;
-  for (int sq = 1; sq <= 64; ++sq) {
-    int code = pos->board[sq];
-    if (code == 0) continue;
-    int color = PieceSide(code), kind = 0;
-    ++men;
-    switch (PieceKind(code)) {
-      case WKing: squares[color][0] = sq - 1; continue;
-      case WPawn: kind = TbPawn; break;
-      case WKnight: kind = TbKnight; break;
-      case WBishop: kind = TbBishop; break;
-      case WRook: kind = TbRook; break;
-      default: kind = TbQueen; break;
-    }
-    int32_t& count = counts[color * 5 + kind - 1];
-    if (count == 4) return {Unknown, 0};
-    squares[color][4 * kind + count++] = sq - 1;
-  }
-  if (men == 2) return {Draw, 0};  // bare kings
-  int ep = int(ps->flags & EnPassantMask);
+Outcome ProbeBoard(Position* pos, PlyState* ps) {
+  if (ps->menCount == 2) return {Draw, 0};  // bare kings
   int32_t result = 0;
-  if (!TBProbeList(counts, squares[0], squares[1], ps->side, ep ? ep - 1 : 0, &result)) return {Unknown, 0};
-  if (result == -32767) return {Checkmated, 0};
+  if (!ProbeTablebaseResult(pos, ps, &result)) return {Unknown, 0};
+  if (result == CheckmatedResult) return {Checkmated, 0};
   if (result > 0) return {Mates, result};
   if (result < 0) return {Mated, -result};
   return {Draw, 0};

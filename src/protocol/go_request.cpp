@@ -51,19 +51,26 @@ static void AddSearchMove(SearchRequest* request, const char* word, int* count) 
 
 constexpr int64_t SaturatedNumber = 1000000000000000000;
 
+enum NumberForm { NumberWhole, NumberWithFraction, NoNumber };
+
 // The number after a keyword: a decimal integer with an optional sign, read whole (64 bits,
-// saturating); false when the word is no such number.
-static bool ReadNumber(const char* word, int64_t* value) {
+// saturating). A fraction ("4883.8", as some GUIs send clocks) is cut off.
+static NumberForm ReadNumber(const char* word, int64_t* value) {
   int negative = *word == '-';
   if (*word == '-' || *word == '+') ++word;
-  if (*word == 0) return false;
+  if (*word < '0' || *word > '9') return NoNumber;
   int64_t n = 0;
-  for (; *word; ++word) {
-    if (*word < '0' || *word > '9') return false;
+  for (; *word >= '0' && *word <= '9'; ++word)
     if (n < SaturatedNumber / 10) n = n * 10 + (*word - '0');  // longer numbers stay out of every range
+  NumberForm form = NumberWhole;
+  if (*word == '.') {
+    form = NumberWithFraction;
+    for (++word; *word >= '0' && *word <= '9'; ++word) {
+    }
   }
+  if (*word) return NoNumber;
   *value = negative ? -n : n;
-  return true;
+  return form;
 }
 
 static void StoreNumber(SearchRequest* request, GoKeyword key, int64_t n) {
@@ -104,11 +111,16 @@ void ReadSearchRequest(char** cursor, SearchRequest* request) {
         SendInfoString("go: '%s' needs a number", GoKeywords[key]);
         break;  // the words read so far count
       }
-      if (!ReadNumber(text, &n)) {
-        SendInfoString("go: '%s' needs a number, not '%.40s'; ignored", GoKeywords[key], text);
-        continue;
-      }
       const NumberRule& rule = NumberRules[key];
+      // An unreadable number takes the least value, so a clock that cannot be read never
+      // makes the search wait for a stop.
+      NumberForm form = ReadNumber(text, &n);
+      if (form == NoNumber) {
+        SendInfoString("go: '%s' needs a number, not '%.40s'; %lld is used", GoKeywords[key], text, (long long)rule.low);
+        n = rule.low;
+      } else if (form == NumberWithFraction) {
+        SendInfoString("go: %s %.24s is not a whole number; %lld is used", GoKeywords[key], text, (long long)n);
+      }
       if (n < rule.low || n > rule.high) {
         int64_t kept = n < rule.low ? rule.low : rule.high;
         SendInfoString("go: %s %.24s is out of range; %lld is used", GoKeywords[key], text, (long long)kept);

@@ -55,7 +55,7 @@ int TablebaseScoreOfResult(int32_t result) {
   return NoTablebaseScore;
 }
 
-int TimedTablebaseProbe(const Position* pos, const PlyState* node) {
+int TimedTablebaseProbe(Position* pos, PlyState* node) {
   const uint32_t start = TickCount();
   int32_t result;
   const int found = ProbeTablebaseResult(pos, node, &result);

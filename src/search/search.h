@@ -34,8 +34,9 @@ extern std::atomic<int32_t> TablebaseDepthCut;
 constexpr int MaxTablebaseMoves = 499;
 int TablebaseScoreOfResult(int32_t result);
 // The tablebase probe of a search position, its time added to TablebaseTime; a score as above
-// or NoTablebaseScore.
-int TimedTablebaseProbe(const Position* pos, const PlyState* node);
+// or NoTablebaseScore. A side in check without a legal move scores as checkmated whatever the
+// table holds.
+int TimedTablebaseProbe(Position* pos, PlyState* node);
 // A tablebase draw: +1 for the side with more material, -1 for the side with less, else 0.
 int TablebaseDrawScore(const PlyState* node);
 

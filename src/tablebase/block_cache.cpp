@@ -194,10 +194,10 @@ static uint32_t TakeHeader(int record, int side, uint32_t block) {
 // Reads block `block` of a file side into `data`: from part block >> 18 of a split table,
 // plain or compressed. 1 on success.
 static int ReadBlockFromFile(int record, int side, uint32_t block, uint8_t* data) {
-  int part = (EndgameTable[record].flags & EndgameSplit) ? int(block >> TbBlocksPerPartShift) : 0;
+  TbFileSide* fileSide = &TbRecords[record].side[side];
+  int part = fileSide->split ? int(block >> TbBlocksPerPartShift) : 0;
   if (part >= MaxTablebaseParts) return 0;
   uint32_t blockInPart = block - (uint32_t(part) << TbBlocksPerPartShift);
-  TbFileSide* fileSide = &TbRecords[record].side[side];
   int ok = 0;
   LockTb(&fileSide->lock);
   int64_t file = OpenPartFile(fileSide, part);
@@ -210,7 +210,7 @@ static int ReadBlockFromFile(int record, int side, uint32_t block, uint8_t* data
   } else if (file != NoFileHandle) {
     // One positioned read at a 64-bit offset. Only the part's last block may come back
     // short, and then it must hold every byte the part has left.
-    uint64_t partBytes = PartEntriesOf(record, side, part) * uint64_t(EntrySizeOf(record));
+    uint64_t partBytes = RegisteredPartEntries(record, side, part) * uint64_t(fileSide->entrySize);
     uint64_t start = uint64_t(blockInPart) * TbCacheBlockBytes;
     if (start < partBytes) {
       uint64_t left = partBytes - start;

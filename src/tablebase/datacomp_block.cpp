@@ -18,7 +18,8 @@ int DecodeDatacompBlock(const DatacompFile* d, const uint8_t* in, uint32_t inByt
       uint32_t distance = d->distances[match >> 5];
       uint32_t length = code < 15 ? uint32_t(code) + 1 : (1u << (code - 14)) + TakeLongBits(&r, code - 14) + 14;
       if (distance == 0 || distance > at) return DatacompMatchBeforeStart;
-      if (length > expected - at) return DatacompMatchPastEnd;
+      // A match may run past the block's size: the copy stops there and the block is whole.
+      if (length > expected - at) length = expected - at;
       const uint8_t* from = out + at - distance;
       if (distance >= length) {
         memcpy(out + at, from, length);

@@ -27,14 +27,13 @@ int BuildPrefixTable(const uint8_t* lengths, int symbols, int rootBits, int16_t*
     for (int i = 0; i < entries; i++) table[i] = int16_t(only << 5);
     return 0;
   }
-  // Complete: the codes of each length pair up into the level above, ending in one root.
-  uint64_t carry = 0;
-  for (int length = DatacompMaxCodeLength; length >= 1; length--) {
-    carry += uint64_t(count[length]);
-    if (carry & 1) return DatacompIncompleteCode;
-    carry >>= 1;
-  }
-  if (carry != 1) return DatacompIncompleteCode;
+  // Complete: a code of length l takes 2^(31 - l) of the 2^31 leaves of the longest codes,
+  // and together they must take every leaf, no fewer and no more.
+  uint64_t leaves = 0;
+  for (int length = 1; length <= DatacompMaxCodeLength; length++)
+    leaves += uint64_t(count[length]) << (DatacompMaxCodeLength - length);
+  if (leaves > uint64_t(1) << DatacompMaxCodeLength) return DatacompOverfullCode;
+  if (leaves < uint64_t(1) << DatacompMaxCodeLength) return DatacompIncompleteCode;
 
   uint32_t next[DatacompMaxCodeLength + 2] = {};
   uint32_t code = 0;
@@ -56,15 +55,15 @@ int BuildPrefixTable(const uint8_t* lengths, int symbols, int rootBits, int16_t*
     int slot = int(c >> (length - rootBits));
     for (int bit = length - rootBits - 1; bit >= 0; bit--) {
       if (table[slot] == Unset) {
-        if (nextPair + 2 > entries) return DatacompIncompleteCode;
+        if (nextPair + 2 > entries) return DatacompTableTooSmall;
         table[slot] = int16_t(-nextPair);
         table[nextPair] = table[nextPair + 1] = Unset;
         nextPair += 2;
       }
-      if (table[slot] >= 0) return DatacompIncompleteCode;  // a shorter code is a prefix
+      if (table[slot] >= 0) return DatacompOverfullCode;  // a shorter code is a prefix
       slot = -table[slot] + int((c >> bit) & 1);
     }
-    if (table[slot] != Unset) return DatacompIncompleteCode;
+    if (table[slot] != Unset) return DatacompOverfullCode;
     table[slot] = int16_t(s);
   }
   for (int i = 0; i < nextPair; i++)

@@ -18,7 +18,9 @@ constexpr int LengthCodeEntries = (1 << LengthCodeRootBits) + 2 * LengthCodeSymb
 // -i and go on through the pair table[i], table[i + 1] chosen by each further bit, ending
 // at the symbol itself. All lengths 0 gives a table of zeros; a single symbol must have
 // length 1 and then costs no bits. Returns 0, DatacompBadCodeLengths for a length above 31,
-// or DatacompIncompleteCode for lengths that make no complete code.
+// DatacompIncompleteCode for lengths that leave codes unused, DatacompOverfullCode for
+// lengths that need more codes than there are, or DatacompTableTooSmall when `entries`
+// cannot hold the tree of the long codes.
 int BuildPrefixTable(const uint8_t* lengths, int symbols, int rootBits, int16_t* table, int entries);
 
 // Decodes one symbol; -1 for a table entry that leads nowhere.
@@ -38,6 +40,6 @@ inline int DecodeSymbol(BitReader* r, const int16_t* table, int rootBits, int en
   return -1;
 }
 
-// Reads the lengths of `symbols` code symbols (at most 1024): 0, DatacompBadCodeLengths or
-// DatacompIncompleteCode (codes A and B), or DatacompHeaderOverrun when the stream ran out.
+// Reads the lengths of `symbols` code symbols (at most 1024): 0, DatacompBadCodeLengths, an
+// error of BuildPrefixTable for codes A and B, or DatacompHeaderOverrun when the stream ran out.
 int ReadCodeLengths(BitReader* r, uint8_t* lengths, int symbols);

@@ -11,8 +11,6 @@ struct DatacompFile {
   uint32_t blockCount;
   uint32_t blockBytes;      // uncompressed bytes of every block but the last
   uint32_t lastBlockBytes;
-  uint32_t headerBytes;
-  uint32_t largestBlock;    // compressed bytes of the largest block
   uint32_t distances[DatacompDistances];
   // Block offsets: an anchor for every sixteenth block and a 16-bit difference per block,
   // counted up from the anchor below (bit 3 of the block number clear) or down from the

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/platform.h"
 #include "tablebase/datacomp_block.h"
@@ -35,21 +36,21 @@ int StoreOffsets(DatacompFile* d, const uint32_t* offsets) {
 
 // After the per-block words: the compressed sizes, the last block's size and the distances,
 // `width` bits each (a size of 0 is the full block size); then the block code's lengths.
-int ReadPackedHeader(DatacompFile* d, const uint8_t* header, uint32_t width, uint64_t fileBytes) {
+int ReadPackedHeader(DatacompFile* d, const uint8_t* header, uint32_t headerBytes, uint32_t width,
+                     uint64_t fileBytes) {
   uint32_t n = d->blockCount;
-  size_t packedStart = DatacompFixedHeaderBytes + size_t(n) * 8, checkStart = d->headerBytes - 4;
+  size_t packedStart = DatacompFixedHeaderBytes + size_t(n) * 8, checkStart = headerBytes - 4;
   if (packedStart > checkStart) return DatacompBadBlockCount;
   BitReader r;
   StartBitReader(&r, header + packedStart, checkStart - packedStart);
   uint32_t* offsets = static_cast<uint32_t*>(malloc((size_t(n) + 1) * sizeof(uint32_t)));
   if (!offsets) return DatacompOutOfMemory;
-  uint64_t offset = d->headerBytes;
+  uint64_t offset = headerBytes;
   int status = 0;
   for (uint32_t b = 0; b < n && !status; b++) {
     offsets[b] = uint32_t(offset);
     uint32_t size = TakeBits(&r, int(width));
     if (size == 0) size = d->blockBytes;
-    if (size > d->largestBlock) d->largestBlock = size;
     offset += size;
     if (offset > fileBytes) status = DatacompBadBlockSizes;
     else if (offset > UINT32_MAX) status = DatacompOffsetRange;
@@ -116,8 +117,7 @@ int ReadDatacompHeader(int64_t file, DatacompFile** out) {
     d->differences = reinterpret_cast<uint16_t*>(d->anchors + anchorCount);
     d->blockCount = n;
     d->blockBytes = 1u << exponent;
-    d->headerBytes = headerBytes;
-    status = ReadPackedHeader(d, header, exponent, uint64_t(fileBytes));
+    status = ReadPackedHeader(d, header, headerBytes, exponent, uint64_t(fileBytes));
   }
   free(header);
   if (status) {
@@ -136,20 +136,17 @@ uint32_t DatacompLastBlockBytes(const DatacompFile* descriptor) { return descrip
 
 uint32_t DatacompBlockSize(const DatacompFile* descriptor) { return descriptor ? descriptor->blockBytes : 0; }
 
-// A work buffer: a little state, then room for one compressed block.
+// A work buffer: whether a reader has it, then room for one compressed block. The flag has
+// a cache line of its own, so that taking one buffer does not touch another's bytes.
 struct DatacompWork {
-  int32_t currentBlock;  // the block last decoded through it, -1 while none
-  uint32_t marker;
-  int32_t inUse;         // taken by a reader; read and written under the lock
-  uint8_t reserved[52];
-  uint8_t bytes[DatacompBlockBytes];
+  int32_t inUse;  // read and written under the lock
+  alignas(64) uint8_t bytes[DatacompBlockBytes];
 };
 static_assert(sizeof(DatacompWork) == DatacompWorkBytes);
 
 namespace {
 
 constexpr int WorkBufferCount = 4;
-constexpr uint32_t WorkMarker = 0x79A3F29D;
 DatacompWork* WorkBuffers;  // WorkBufferCount of them, or null
 TbLock WorkLock;
 
@@ -158,8 +155,7 @@ TbLock WorkLock;
 int AllocateDatacompWork() {
   LockTb(&WorkLock);
   if (!WorkBuffers) {
-    WorkBuffers = static_cast<DatacompWork*>(calloc(WorkBufferCount, sizeof(DatacompWork)));
-    for (int i = 0; WorkBuffers && i < WorkBufferCount; i++) WorkBuffers[i].currentBlock = -1, WorkBuffers[i].marker = WorkMarker;
+    WorkBuffers = new (std::nothrow) DatacompWork[WorkBufferCount]();
   }
   int ok = WorkBuffers != nullptr;
   UnlockTb(&WorkLock);
@@ -168,7 +164,7 @@ int AllocateDatacompWork() {
 
 void FreeDatacompWork() {
   LockTb(&WorkLock);
-  free(WorkBuffers);
+  delete[] WorkBuffers;
   WorkBuffers = nullptr;
   UnlockTb(&WorkLock);
 }
@@ -193,29 +189,24 @@ void ReturnDatacompWork(DatacompWork* work) {
 }
 
 DatacompWork* NewDatacompWork() {
-  DatacompWork* work = static_cast<DatacompWork*>(calloc(1, sizeof(DatacompWork)));
-  if (work) work->currentBlock = -1, work->marker = WorkMarker, work->inUse = 1;
+  DatacompWork* work = new (std::nothrow) DatacompWork();
+  if (work) work->inUse = 1;
   return work;
 }
 
-void DeleteDatacompWork(DatacompWork* work) { free(work); }
+void DeleteDatacompWork(DatacompWork* work) { delete work; }
 
 int ReadDatacompBlock(const DatacompFile* descriptor, int64_t file, uint32_t block, DatacompWork* work, uint8_t* out) {
   if (!descriptor || !work || !out || file == NoFileHandle || block >= descriptor->blockCount ||
       descriptor->blockBytes > uint32_t(DatacompBlockBytes))
     return DatacompBadBlockArguments;
-  work->currentBlock = -1;
-  work->marker = WorkMarker;
   uint32_t offset = DatacompOffset(descriptor, block), length = DatacompOffset(descriptor, block + 1) - offset;
   uint32_t expected = block + 1 == descriptor->blockCount ? descriptor->lastBlockBytes : descriptor->blockBytes;
   if (length == 0 || length > sizeof work->bytes) return DatacompBadBlockArguments;
   if (ReadFileAt(file, offset, work->bytes, int(length)) != int(length)) return DatacompReadFailed;
   if (length == expected) {
     memcpy(out, work->bytes, length);
-  } else {
-    int status = DecodeDatacompBlock(descriptor, work->bytes, length, out, expected);
-    if (status) return status;
+    return 0;
   }
-  work->currentBlock = int32_t(block);
-  return 0;
+  return DecodeDatacompBlock(descriptor, work->bytes, length, out, expected);
 }

@@ -14,5 +14,6 @@ int EnterEndgameLookup(int record);
 void ClearEndgameLookup();
 
 // The counts of an endgame name such as "kqkr" (White's pieces after the first 'k', Black's
-// after the second); 1 when the name is well formed.
+// after the second); 1 when the name is well formed. The one reader of endgame names: the
+// lookup, the index layouts, the record flags and the generator all count through it.
 int CountsOfEndgameName(const char* name, int32_t counts[10]);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tablebase/endgame_lookup.h"
+
 namespace {
 
 constexpr int FileOf0(int s) { return s & 7; }
@@ -108,12 +110,6 @@ constexpr Geometry BuildGeometry() {
 constexpr Geometry Geo = BuildGeometry();
 
 const char KindLetters[] = " pnbrqk";  // by kind 1..6
-
-int KindOfLetter(char c) {
-  for (int k = 1; k <= 5; k++)
-    if (KindLetters[k] == c) return k;
-  return 0;
-}
 
 uint64_t Occupancy(const GenPos* pos) {
   uint64_t occ = 0;
@@ -248,19 +244,12 @@ static bool FirstSideWeaker(const int counts[2][6]) {
 }
 
 int ParseMaterialName(const char* name, GenMaterial* out) {
-  int counts[2][6] = {};
-  int side = -1, men = 0;
-  for (const char* c = name; *c; c++) {
-    if (*c == 'k') {
-      if (++side > 1) return 0;
-    } else {
-      int k = KindOfLetter(*c);
-      if (k == 0 || side < 0) return 0;
-      counts[side][k]++;
-    }
-    if (++men > GenMaxMen) return 0;
-  }
-  if (side != 1 || men < 3) return 0;
+  int32_t named[10];
+  if (!CountsOfEndgameName(name, named)) return 0;
+  int counts[2][6] = {}, men = 2;
+  for (int side = 0; side < 2; side++)
+    for (int k = 1; k <= 5; k++) men += counts[side][k] = named[side * 5 + k - 1];
+  if (men < 3 || men > GenMaxMen) return 0;
   BuildMaterial(counts, out);
   return 1;
 }

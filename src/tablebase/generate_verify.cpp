@@ -12,6 +12,7 @@
 #include "board/piece_lists.h"
 #include "board/position.h"
 #include "board/root_ply.h"
+#include "tablebase/index_count.h"
 
 // Engine piece codes of the generator's kinds 1..6 (pawn .. queen, king).
 static const int CodeOfKind[7] = {0, WPawn, WKnight, WBishop, WRook, WQueen, WKing};
@@ -44,16 +45,14 @@ static void ReadEnginePosition(const Position* pos, int side, uint32_t flags, Ge
   // The pawn that has just double-stepped stands beyond the target square; the right
   // counts only when a pawn of the side to move can take it.
   int pawnSquare = side == 1 ? target - 1 + 8 : target - 1 - 8;
-  int pawn = -1;
-  bool taker = false;
-  for (int i = 2; i < n; i++) {
-    if (out->sq[i] == pawnSquare) pawn = i;
-    int s = out->sq[i];
-    if (out->kind[i] == 1 && out->color[i] == side && (s >> 3) == (pawnSquare >> 3) &&
-        ((s & 7) - (pawnSquare & 7) == 1 || (pawnSquare & 7) - (s & 7) == 1))
-      taker = true;
+  uint64_t pawns[2] = {0, 0}, occupied = 0;
+  for (int i = 0; i < n; i++) {
+    occupied |= uint64_t(1) << out->sq[i];
+    if (out->kind[i] == 1) pawns[out->color[i]] |= uint64_t(1) << out->sq[i];
   }
-  if (pawn >= 0 && taker) out->epMan = int8_t(pawn);
+  if (!TbEnPassantIsPossible(side, pawns[side], pawns[side ^ 1], occupied, target - 1)) return;
+  for (int i = 2; i < n; i++)
+    if (out->sq[i] == pawnSquare) out->epMan = int8_t(i);
 }
 
 // The engine's piece lists, slots and counts for the men of `gp`, as BuildPieceLists lays

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tablebase/endgame_lookup.h"
 #include "tablebase/endgame_table.h"
 #include "tablebase/index_count.h"
 #include "tablebase/index_tables.h"
@@ -83,17 +84,18 @@ bool TbPositionIsLegal(int record, int side, const int32_t* white, const int32_t
   for (int kind = TbPawn; kind <= TbQueen; kind++)
     for (int j = 0; j < TbPieceCounts[record][side][kind]; j++)
       if (Attacks(kind, side, lists[side][4 * kind + j], otherKing, occupied)) return false;
-  if (epSquare == TbNoEnPassant) return true;
+  return epSquare == TbNoEnPassant || TbEnPassantIsPossible(side, sidePawns[side], sidePawns[1 - side], occupied, epSquare);
+}
+
+bool TbEnPassantIsPossible(int side, uint64_t ownPawns, uint64_t otherPawns, uint64_t occupied, int32_t epSquare) {
   // The pawn that just advanced two squares stands `step` beyond the square it passed.
   int step = side == 0 ? -8 : 8;
   if (epSquare < 0 || epSquare > 63 || (side == 0 ? epSquare >> 3 != 5 : epSquare >> 3 != 2))
     return false;
   int pushed = epSquare + step, origin = epSquare - step;
   auto has = [](uint64_t set, int sq) { return (set >> sq) & 1; };
-  if (!has(sidePawns[1 - side], pushed) || has(occupied, epSquare) || has(occupied, origin))
-    return false;
-  return ((pushed & 7) > 0 && has(sidePawns[side], pushed - 1)) ||
-         ((pushed & 7) < 7 && has(sidePawns[side], pushed + 1));
+  if (!has(otherPawns, pushed) || has(occupied, epSquare) || has(occupied, origin)) return false;
+  return ((pushed & 7) > 0 && has(ownPawns, pushed - 1)) || ((pushed & 7) < 7 && has(ownPawns, pushed + 1));
 }
 
 uint64_t TbDerivedIndexCount(int record, int side) {
@@ -111,12 +113,16 @@ uint64_t TbDerivedIndexCount(int record, int side) {
 }
 
 uint32_t TbDerivedFlags(int record, uint64_t countWhite, uint64_t countBlack) {
-  if (!ValidRecordSide(record, 0)) return 0;
-  const char* name = EndgameTable[record].name;
-  const char* second = strchr(name + 1, 'k');
-  size_t strong = size_t(second - name - 1), weak = strlen(second + 1);
-  bool symmetric = strong == weak && strncmp(name + 1, second + 1, strong) == 0;
-  bool pawns = strchr(name, 'p') != nullptr;
+  int32_t counts[10];
+  if (!ValidRecordSide(record, 0) || !CountsOfEndgameName(EndgameTable[record].name, counts)) return 0;
+  int strong = 0, weak = 0;
+  bool symmetric = true;
+  for (int kind = 0; kind < 5; kind++) {
+    strong += counts[kind];
+    weak += counts[5 + kind];
+    symmetric = symmetric && counts[kind] == counts[5 + kind];
+  }
+  bool pawns = counts[TbPawn - 1] + counts[5 + TbPawn - 1] > 0;
   bool twoByte = !symmetric && !pawns && strong == 2 && weak == 2;
   uint64_t largest = countWhite > countBlack ? countWhite : countBlack;
   bool split = largest * (twoByte ? 2 : 1) > (uint64_t(1) << 31);

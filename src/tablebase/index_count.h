@@ -38,6 +38,13 @@ bool TbIndexToPosition(int record, int side, uint64_t index, int32_t* white, int
 bool TbPositionIsLegal(int record, int side, const int32_t* white, const int32_t* black,
                        int32_t epSquare);
 
+// Whether `side` to move can take en passant onto epSquare (0..63), given the squares of its
+// pawns, of the opponent's pawns and of every man as bit sets: the square lies where the
+// opponent's double step passed, that pawn stands beyond it, the square and the one the pawn
+// started from are empty, and a pawn of the side to move stands beside it. The one rule for
+// probes, table positions and the generator's check.
+bool TbEnPassantIsPossible(int side, uint64_t ownPawns, uint64_t otherPawns, uint64_t occupied, int32_t epSquare);
+
 // A side's index count derived from the indexing rule: one more than the highest index of
 // a legal position. The table's counts hold these values; a test recomputes them.
 uint64_t TbDerivedIndexCount(int record, int side);

@@ -33,6 +33,7 @@
 #include <bit>
 #include <cstring>
 
+#include "tablebase/endgame_lookup.h"
 #include "tablebase/endgame_table.h"
 
 TbSideLayout TbLayouts[EndgameRecordCount][2];
@@ -84,21 +85,17 @@ static int GroupListOffset(const TbGroup& g) { return 4 * g.kind; }
 
 void BuildTbLayouts() {
   for (int record = 1; record < EndgameRecordCount; record++) {
-    const char* name = EndgameTable[record].name;
+    int32_t counts[10];
+    CountsOfEndgameName(EndgameTable[record].name, counts);
+    // Each side's groups of alike pieces, strongest kind first (the order of the names).
     TbGroup sideGroups[2][MaxTbGroups] = {};
     int sideGroupCount[2] = {0, 0}, pawnCount[2] = {0, 0};
-    int side = 0;
-    for (const char* p = name + 1; *p && p < name + 8; p++) {
-      if (*p == 'k') { side = 1; continue; }
-      int kind = *p == 'p' ? TbPawn : *p == 'n' ? TbKnight : *p == 'b' ? TbBishop
-               : *p == 'r' ? TbRook : TbQueen;
-      if (kind == TbPawn) pawnCount[side]++;
-      TbPieceCounts[record][side][kind]++;
-      int& n = sideGroupCount[side];
-      if (n > 0 && sideGroups[side][n - 1].kind == kind) {
-        sideGroups[side][n - 1].size++;
-      } else {
-        sideGroups[side][n++] = TbGroup{uint8_t(side), uint8_t(kind), 1};
+    for (int side = 0; side < 2; side++) {
+      pawnCount[side] = counts[side * 5 + TbPawn - 1];
+      for (int kind = TbQueen; kind >= TbPawn; kind--) {
+        const int count = counts[side * 5 + kind - 1];
+        TbPieceCounts[record][side][kind] = uint8_t(count);
+        if (count > 0) sideGroups[side][sideGroupCount[side]++] = TbGroup{uint8_t(side), uint8_t(kind), uint8_t(count)};
       }
     }
     int totalPawns = pawnCount[0] + pawnCount[1];

@@ -1,9 +1,12 @@
 #include "tablebase/probe.h"
 
+#include "board/legal_count.h"
 #include "board/position.h"
 #include "tablebase/endgame_lookup.h"
+#include "tablebase/index_count.h"
 #include "tablebase/registry.h"
 #include "tablebase/table_read.h"
+#include "tablebase/tb_lock.h"
 
 constexpr int SquareListSize = 24;
 
@@ -26,44 +29,32 @@ static int SquaresAreSound(const int32_t* counts, const int32_t* white, const in
   return 1;
 }
 
-static int HasPawnOn(const int32_t* counts, const int32_t* list, int color, int square) {
-  for (int i = 0; i < counts[color * 5 + TbPawn - 1]; ++i)
-    if (list[4 * TbPawn + i] == square) return 1;
-  return 0;
+// The squares of a colour's pawns, and of every man, as bit sets.
+static uint64_t PawnSet(const int32_t* counts, const int32_t* list, int color) {
+  uint64_t set = 0;
+  for (int i = 0; i < counts[color * 5 + TbPawn - 1]; ++i) set |= uint64_t(1) << list[4 * TbPawn + i];
+  return set;
 }
 
-static int SquareIsEmpty(const int32_t* counts, const int32_t* white, const int32_t* black, int square) {
+static uint64_t OccupiedSet(const int32_t* counts, const int32_t* white, const int32_t* black) {
+  uint64_t set = 0;
   for (int color = 0; color < 2; ++color) {
     const int32_t* list = color == 0 ? white : black;
-    if (list[0] == square) return 0;
+    set |= uint64_t(1) << list[0];
     for (int kind = 1; kind <= 5; ++kind)
-      for (int i = 0; i < counts[color * 5 + kind - 1]; ++i)
-        if (list[4 * kind + i] == square) return 0;
+      for (int i = 0; i < counts[color * 5 + kind - 1]; ++i) set |= uint64_t(1) << list[4 * kind + i];
   }
-  return 1;
+  return set;
 }
 
 // The en-passant square kept for the index, or TbNoEnPassant: only when the last move can
-// have been a double step onto the square in front of it (an opposing pawn there, the
-// square and the one behind it empty) and a pawn of the side to move can take.
+// have been a double step past it and a pawn of the side to move can take.
 static int32_t EnPassantForIndex(const int32_t* counts, const int32_t* white, const int32_t* black, int side,
                                  int32_t ep) {
   if (ep <= 0 || ep > 63) return TbNoEnPassant;
-  const int32_t* mover = side == 0 ? white : black;
-  const int32_t* other = side == 0 ? black : white;
-  int file = ep % 8;
-  if (side == 0) {
-    if (ep < 40 || ep > 47 || !HasPawnOn(counts, other, 1, ep - 8)) return TbNoEnPassant;
-    if (!SquareIsEmpty(counts, white, black, ep) || !SquareIsEmpty(counts, white, black, ep + 8)) return TbNoEnPassant;
-    if ((file > 0 && HasPawnOn(counts, mover, 0, ep - 9)) || (file < 7 && HasPawnOn(counts, mover, 0, ep - 7)))
-      return ep;
-  } else {
-    if (ep < 16 || ep > 23 || !HasPawnOn(counts, other, 0, ep + 8)) return TbNoEnPassant;
-    if (!SquareIsEmpty(counts, white, black, ep) || !SquareIsEmpty(counts, white, black, ep - 8)) return TbNoEnPassant;
-    if ((file > 0 && HasPawnOn(counts, mover, 1, ep + 7)) || (file < 7 && HasPawnOn(counts, mover, 1, ep + 9)))
-      return ep;
-  }
-  return TbNoEnPassant;
+  const uint64_t own = PawnSet(counts, side == 0 ? white : black, side);
+  const uint64_t other = PawnSet(counts, side == 0 ? black : white, side ^ 1);
+  return TbEnPassantIsPossible(side, own, other, OccupiedSet(counts, white, black), ep) ? ep : TbNoEnPassant;
 }
 
 static int32_t ResultOfRaw(int32_t raw) {
@@ -73,9 +64,10 @@ static int32_t ResultOfRaw(int32_t raw) {
   return raw == -32767 ? CheckmatedResult : 32767;
 }
 
-int ProbeTablebaseList(const int32_t* counts, const int32_t* white, const int32_t* black, int32_t side,
-                       int32_t epSquare, int32_t* result) {
-  if (!counts || !white || !black || !result || (side != 0 && side != 1) || TbMaxPieces == 0) return 0;
+// The probe proper; the caller is counted among the readers of the registrations.
+static int ProbeRegistered(const int32_t* counts, const int32_t* white, const int32_t* black, int32_t side,
+                           int32_t epSquare, int32_t* result) {
+  if (TbMaxPieces == 0) return 0;
   int record = EndgameLookup(counts);
   if (record == 0 || !SquaresAreSound(counts, white, black)) return 0;
   const int32_t ep = EnPassantForIndex(counts, white, black, side, epSquare);
@@ -103,7 +95,16 @@ int ProbeTablebaseList(const int32_t* counts, const int32_t* white, const int32_
   return 1;
 }
 
-int ProbeTablebaseResult(const Position* pos, const PlyState* ps, int32_t* result) {
+int ProbeTablebaseList(const int32_t* counts, const int32_t* white, const int32_t* black, int32_t side,
+                       int32_t epSquare, int32_t* result) {
+  if (!counts || !white || !black || !result || (side != 0 && side != 1)) return 0;
+  EnterTbReading();
+  const int found = ProbeRegistered(counts, white, black, side, epSquare, result);
+  LeaveTbReading();
+  return found;
+}
+
+int ProbeTablebaseResult(Position* pos, PlyState* ps, int32_t* result) {
   int32_t counts[10] = {}, squares[2][SquareListSize] = {};
   for (int color = 0; color < 2; ++color) {
     const uint8_t* list = pos->pieceList[color];
@@ -120,13 +121,8 @@ int ProbeTablebaseResult(const Position* pos, const PlyState* ps, int32_t* resul
     }
   }
   const int epField = int(ps->flags & EnPassantMask);
-  return ProbeTablebaseList(counts, squares[0], squares[1], ps->side, epField ? epField - 1 : 0, result);
-}
-
-int ProbeTablebase(const Position* pos, const PlyState* ps) {
-  int32_t result;
-  if (!ProbeTablebaseResult(pos, ps, &result)) return NoTablebaseResult;
-  if (result == CheckmatedResult) return -MateScore;
-  if (result > 0) return (15000 - result) * 2;
-  return result < 0 ? (-15001 - result) * 2 : 0;
+  if (!ProbeTablebaseList(counts, squares[0], squares[1], ps->side, epField ? epField - 1 : 0, result)) return 0;
+  // A one-byte table has no code of its own for "checkmated": the board decides it.
+  if ((ps->flags & InCheckFlag) && CountLegalMoves(pos, ps) == 0) *result = CheckmatedResult;
+  return 1;
 }

@@ -1,5 +1,5 @@
 // Tablebase probes: a position given as piece counts and square lists, answered with its
-// exact result; and the search's wrapper that probes a search position for a score.
+// exact result; and the same for a search position, whose lists are made here.
 #pragma once
 #include <cstdint>
 
@@ -17,13 +17,8 @@ int ProbeTablebaseList(const int32_t* counts, const int32_t* white, const int32_
 
 // The result ProbeTablebaseList gives for a side to move that is checkmated.
 constexpr int32_t CheckmatedResult = -32767;
-// The exact result of the position at `ps` in *result, as ProbeTablebaseList gives it;
-// 0 when it cannot be answered.
-int ProbeTablebaseResult(const Position* pos, const PlyState* ps, int32_t* result);
-
-// The result of a probe, 30001 when there is none.
-constexpr int NoTablebaseResult = 30001;
-// Probes the position at `ps` and returns a search score from the side to move's view:
-// mate in n moves -> (15000 - n) * 2, mated in n -> (-15001 + n) * 2, checkmated -> -30000,
-// draw 0; NoTablebaseResult when it cannot be answered.
-int ProbeTablebase(const Position* pos, const PlyState* ps);
+// The exact result of the position at `ps` in *result, as ProbeTablebaseList gives it, except
+// that a side to move in check without a legal move is CheckmatedResult whatever the table
+// holds (a one-byte table reads its checkmates as mated in 127). 0 when it cannot be answered.
+// The move lists above ps's cursors serve as scratch; the position is left as it was.
+int ProbeTablebaseResult(Position* pos, PlyState* ps, int32_t* result);

@@ -34,32 +34,36 @@ int EntrySizeOf(int record) { return (EndgameTable[record].flags & EndgameTwoByt
 
 static int IsSplit(int record) { return (EndgameTable[record].flags & EndgameSplit) != 0; }
 
-static uint64_t SplitPartEntries(int record) { return (uint64_t(1) << 31) / uint64_t(EntrySizeOf(record)); }
-
-int PartCountOf(int record, int tableSide) {
-  if (!IsSplit(record)) return 1;
-  uint64_t parts = ((IndexCountOf(record, tableSide) * uint64_t(EntrySizeOf(record))) >> 31) + 1;
+// Part files of a side of `count` entries of `size` bytes: one, or when split as many as
+// needed to keep each within 2^31 bytes.
+static int PartCount(uint64_t count, int size, int split) {
+  if (!split) return 1;
+  uint64_t parts = ((count * uint64_t(size)) >> 31) + 1;
   return parts < uint64_t(MaxTablebaseParts) ? int(parts) : MaxTablebaseParts;
 }
 
-uint64_t PartEntriesOf(int record, int tableSide, int part) {
-  uint64_t count = IndexCountOf(record, tableSide);
-  if (part < 0 || part >= PartCountOf(record, tableSide)) return 0;
-  if (!IsSplit(record)) return count;
-  uint64_t perPart = SplitPartEntries(record), first = uint64_t(part) * perPart;
+static uint64_t PartEntries(uint64_t count, int size, int split, int part) {
+  if (part < 0 || part >= PartCount(count, size, split)) return 0;
+  if (!split) return count;
+  uint64_t perPart = (uint64_t(1) << 31) / uint64_t(size), first = uint64_t(part) * perPart;
   if (first >= count) return 0;
   return count - first < perPart ? count - first : perPart;
 }
 
-int PartOfIndex(int record, uint64_t index, uint64_t* entryInPart) {
-  if (!IsSplit(record)) {
-    *entryInPart = index;
-    return 0;
-  }
-  uint64_t perPart = SplitPartEntries(record);
-  *entryInPart = index % perPart;
-  uint64_t part = index / perPart;
-  return part < uint64_t(MaxTablebaseParts) ? int(part) : MaxTablebaseParts;
+int PartCountOf(int record, int tableSide) {
+  return PartCount(IndexCountOf(record, tableSide), EntrySizeOf(record), IsSplit(record));
+}
+
+uint64_t PartEntriesOf(int record, int tableSide, int part) {
+  return PartEntries(IndexCountOf(record, tableSide), EntrySizeOf(record), IsSplit(record), part);
+}
+
+int RegisteredEntrySize(int record, int tableSide) { return TbRecords[record].side[tableSide].entrySize; }
+
+uint64_t RegisteredPartEntries(int record, int tableSide, int part) {
+  const TbFileSide& fileSide = TbRecords[record].side[tableSide];
+  if (!fileSide.entrySize) return 0;
+  return PartEntries(IndexCountOf(record, tableSide), fileSide.entrySize, fileSide.split, part);
 }
 
 int FileSideIsRegistered(int record, int tableSide) {
@@ -107,27 +111,6 @@ int64_t OpenPartFile(TbFileSide* fileSide, int part) {
   return fileSide->openHandles[part] - 1;
 }
 
-int HoldTableInMemory(int record, int tableSide) {
-  if (record < 1 || record >= EndgameRecordCount || tableSide < 0 || tableSide > 1) return 0;
-  TbFileSide* fileSide = &TbRecords[record].side[tableSide];
-  uint64_t bytes = IndexCountOf(record, tableSide) * uint64_t(EntrySizeOf(record));
-  LockTb(&fileSide->lock);
-  int held = fileSide->memoryTable != nullptr;
-  if (!held && PartCountOf(record, tableSide) == 1 && fileSide->paths[0] && bytes <= uint64_t(INT32_MAX)) {
-    uint8_t* table = static_cast<uint8_t*>(malloc(size_t(bytes)));
-    int64_t file = OpenReadOnlyFile(fileSide->paths[0]);
-    if (table && file != NoFileHandle && ReadFileAt(file, 0, table, int(bytes)) == int(bytes)) {
-      fileSide->memoryTable = table;
-      table = nullptr;
-      held = 1;
-    }
-    free(table);
-    CloseReadOnlyFile(file);
-  }
-  UnlockTb(&fileSide->lock);
-  return held;
-}
-
 void ReleaseRegistrations() {
   ResetTableCache();  // cached blocks belong to the block maps freed here
   for (TbRecordFiles& record : TbRecords)
@@ -142,10 +125,10 @@ void ReleaseRegistrations() {
         FreeDatacompFile(descriptor);
         descriptor = nullptr;
       }
-      free(fileSide.memoryTable);
-      fileSide.memoryTable = nullptr;
       FreeBlockMap(fileSide.blockMap);
       fileSide.blockMap = nullptr;
+      fileSide.entrySize = 0;
+      fileSide.split = 0;
       UnlockTb(&fileSide.lock);
     }
   FreeDatacompWork();
@@ -175,11 +158,11 @@ static int DriveAnswers(const char* directory) {
 
 // Writes "<directory><name>[.<part digit>].nbw|.nbb" after the directory (which ends with a
 // separator) and returns a pointer to the extension's dot.
-static char* BuildFileName(char* buffer, size_t directoryLength, int record, int tableSide, int part) {
+static char* BuildFileName(char* buffer, size_t directoryLength, int record, int tableSide, int split, int part) {
   char* out = buffer + directoryLength;
   for (const char* letter = EndgameTable[record].name; *letter && letter < EndgameTable[record].name + 8; ++letter)
     *out++ = *letter;
-  if (IsSplit(record)) {
+  if (split) {
     *out++ = '.';
     *out++ = char(part < 10 ? '0' + part : 'a' + part - 10);
   }
@@ -191,10 +174,9 @@ static char* BuildFileName(char* buffer, size_t directoryLength, int record, int
 // The entries a compressed part holds, read from its header: every block but the last is
 // full, and blocks must be 8 KB. -1 when the header is refused; otherwise *descriptor holds
 // the file's descriptor.
-static int64_t CompressedPartEntries(int64_t file, int record, DatacompFile** descriptor) {
+static int64_t CompressedPartEntries(int64_t file, int size, DatacompFile** descriptor) {
   if (ReadDatacompHeader(file, descriptor) != 0) return -1;
   uint32_t blocks = DatacompBlockCount(*descriptor), last = DatacompLastBlockBytes(*descriptor);
-  int size = EntrySizeOf(record);
   // Two-byte entries never straddle a block: a last block of odd size is cut short.
   if (DatacompBlockSize(*descriptor) != uint32_t(DatacompBlockBytes) || last % uint32_t(size) != 0) {
     FreeDatacompFile(*descriptor);
@@ -207,11 +189,11 @@ static int64_t CompressedPartEntries(int64_t file, int record, DatacompFile** de
 // Opens the compressed form of a part under its accepted names, in order: "kqkr.nbw.emd",
 // then for tables in one file "kqkr_nbw.emd" and "kqkr_nbw_emd", and for the short names
 // "kqkrnbw.emd". `name` holds the plain file name; `extension` points at its ".nbw".
-static int64_t OpenCompressedPart(char* name, char* extension, int record) {
+static int64_t OpenCompressedPart(char* name, char* extension, int record, int split) {
   const char side[4] = {extension[1], extension[2], extension[3], 0};
   strcpy(extension + 4, ".emd");
   int64_t file = OpenReadOnlyFile(name);
-  if (file == NoFileHandle && !IsSplit(record)) {
+  if (file == NoFileHandle && !split) {
     extension[0] = '_';
     file = OpenReadOnlyFile(name);
     if (file == NoFileHandle) {
@@ -227,30 +209,39 @@ static int64_t OpenCompressedPart(char* name, char* extension, int record) {
   return file;
 }
 
-// Registers one part of one side of a record found in a directory; 1 when registered
-// (also when it already was).
-static int RegisterPart(char* name, size_t directoryLength, int record, int tableSide, int part) {
+// A way the files of a side may be laid out: entry size and part naming.
+struct PartLayout {
+  int size;
+  int split;
+};
+
+// Registers one part of one side of a record found in a directory, for a layout; 1 when
+// registered (also when it already was). *opened tells whether a file of the part's names
+// was there at all.
+static int RegisterPart(char* name, size_t directoryLength, int record, int tableSide, PartLayout layout, int part,
+                        int* opened) {
   TbFileSide* fileSide = &TbRecords[record].side[tableSide];
-  if (fileSide->memoryTable || fileSide->paths[part]) return 1;
-  uint64_t expected = PartEntriesOf(record, tableSide, part);
+  if (fileSide->paths[part]) return 1;
+  uint64_t expected = PartEntries(IndexCountOf(record, tableSide), layout.size, layout.split, part);
   if (expected == 0 || !DriveAnswers(name)) return 0;
-  char* extension = BuildFileName(name, directoryLength, record, tableSide, part);
+  char* extension = BuildFileName(name, directoryLength, record, tableSide, layout.split, part);
   int64_t file = OpenReadOnlyFile(name), entries = -1;
   DatacompFile* descriptor = nullptr;
   if (file != NoFileHandle) {
     int64_t bytes = ReadOnlyFileSize(file);
     if (bytes >= 1) {
-      entries = bytes % EntrySizeOf(record) == 0 ? bytes / EntrySizeOf(record) : -1;
+      entries = bytes % layout.size == 0 ? bytes / layout.size : -1;
     } else {
       CloseReadOnlyFile(file);
       file = NoFileHandle;
     }
   }
   if (file == NoFileHandle) {
-    file = OpenCompressedPart(name, extension, record);
+    file = OpenCompressedPart(name, extension, record, layout.split);
     if (file == NoFileHandle) return 0;
-    entries = CompressedPartEntries(file, record, &descriptor);
+    entries = CompressedPartEntries(file, layout.size, &descriptor);
   }
+  *opened = 1;
   CloseReadOnlyFile(file);
   // Every part must hold exactly its own share: a cut or padded file would give wrong
   // values or reads past its end.
@@ -275,11 +266,68 @@ static int RegisterPart(char* name, size_t directoryLength, int record, int tabl
   return 1;
 }
 
-static int RegisterSide(char* name, size_t directoryLength, int record, int tableSide) {
-  int parts = PartCountOf(record, tableSide), registered = 0;
-  for (int part = 0; part < parts && RegisterPart(name, directoryLength, record, tableSide, part); ++part)
-    registered = 1;
+// Drops the parts of a side registered from `first` on.
+static void DropParts(TbFileSide* fileSide, int first) {
+  for (int part = first; part < MaxTablebaseParts; ++part) {
+    free(fileSide->paths[part]);
+    fileSide->paths[part] = nullptr;
+    if (fileSide->compressed[part]) {
+      CompressedFileCount--;
+      TbDecompressionBytes -= int32_t(DatacompDescriptorBytes(fileSide->compressed[part]));
+      FreeDatacompFile(fileSide->compressed[part]);
+      fileSide->compressed[part] = nullptr;
+    }
+  }
+}
+
+// Registers the parts 0, 1, ... of a side under a layout up to the first that cannot be;
+// returns how many were. *opened tells whether a file of part 0's names was there.
+static int RegisterParts(char* name, size_t directoryLength, int record, int tableSide, PartLayout layout,
+                         int* opened) {
+  int parts = PartCount(IndexCountOf(record, tableSide), layout.size, layout.split), registered = 0, any = 0;
+  *opened = 0;
+  while (registered < parts &&
+         RegisterPart(name, directoryLength, record, tableSide, layout, registered, registered ? &any : opened))
+    ++registered;
   return registered;
+}
+
+// Registers a side found in a directory. The flags give the layout our generator writes;
+// files of other generators may use the other entry size or the other naming, so each of
+// the four layouts is tried, the flags' first, and the first under which every part is
+// found wins (else the first under which part 0 is). A side already registered from an
+// earlier directory keeps its layout. 1 when the side is registered.
+static int RegisterSide(char* name, size_t directoryLength, int record, int tableSide) {
+  TbFileSide* fileSide = &TbRecords[record].side[tableSide];
+  int opened;
+  if (fileSide->entrySize) {
+    const PartLayout known = {fileSide->entrySize, fileSide->split};
+    RegisterParts(name, directoryLength, record, tableSide, known, &opened);
+    return 1;
+  }
+  const int size = EntrySizeOf(record), split = IsSplit(record);
+  const PartLayout layouts[4] = {{size, split}, {3 - size, split}, {size, !split}, {3 - size, !split}};
+  int partial = -1;
+  for (int i = 0; i < 4; ++i) {
+    const int parts = PartCount(IndexCountOf(record, tableSide), layouts[i].size, layouts[i].split);
+    const int registered = RegisterParts(name, directoryLength, record, tableSide, layouts[i], &opened);
+    if (!opened) {
+      if (i % 2 == 0) ++i;  // no file of these names: the other entry size would find none either
+      continue;
+    }
+    if (registered == parts) {
+      fileSide->entrySize = uint8_t(layouts[i].size);
+      fileSide->split = uint8_t(layouts[i].split);
+      return 1;
+    }
+    if (registered > 0 && partial < 0) partial = i;
+    DropParts(fileSide, 0);
+  }
+  if (partial < 0) return 0;
+  RegisterParts(name, directoryLength, record, tableSide, layouts[partial], &opened);
+  fileSide->entrySize = uint8_t(layouts[partial].size);
+  fileSide->split = uint8_t(layouts[partial].split);
+  return 1;
 }
 
 static int PiecesOfRecord(int record) {

@@ -18,8 +18,11 @@ struct TbFileSide {
   int64_t openHandles[MaxTablebaseParts];  // platform handle + 1 of an open part; 0 when closed
   DatacompFile* compressed[MaxTablebaseParts];  // descriptor of a compressed part, null for a plain file
   TbBlockMap* blockMap;                  // the side's cached blocks (block cache), null until registered
-  uint8_t* memoryTable;                  // the whole table held in memory, or null
-  TbLock lock;                           // guards the handles and the memory table
+  // What the registered files turned out to be: entries of 1 or 2 bytes (0 while nothing is
+  // registered), and whether they are parts named "name.0.nbw", "name.1.nbw", ...
+  uint8_t entrySize;
+  uint8_t split;
+  TbLock lock;                           // guards the handles
 };
 
 struct TbRecordFiles {
@@ -37,9 +40,6 @@ void ReleaseRegistrations();
 // The open handle of a registered part, opening it when needed (after closing the idle
 // files once if that fails); NoFileHandle when it cannot be had. The caller holds the side's lock.
 int64_t OpenPartFile(TbFileSide* fileSide, int part);
-// Loads a registered side kept in one plain file whole into memory, so that probes read
-// no file; 1 when it is held (also when it already was).
-int HoldTableInMemory(int record, int tableSide);
 // Closes every open tablebase file (they are reopened on demand).
 void CloseAllTablebaseFiles();
 // The same while the caller holds `held`'s lock: skips that side and every side whose
@@ -51,13 +51,17 @@ int TableSideOf(int record, int side);
 // 1 when at least one part of the file side has a registered path.
 int FileSideIsRegistered(int record, int tableSide);
 uint64_t IndexCountOf(int record, int tableSide);
-int EntrySizeOf(int record);             // 1 or 2 bytes
+// The layout the record's flags give (the one our generator writes): entries of 1 or 2
+// bytes, and the number of part files of a side.
+int EntrySizeOf(int record);
 int PartCountOf(int record, int tableSide);
 // Entries a part file holds: all of them for a table in one file; 2^31 one-byte or 2^30
 // two-byte entries per part of a split table, the rest in its last part; 0 past the end.
 uint64_t PartEntriesOf(int record, int tableSide, int part);
-// The part holding an index, and the index's entry number within that part.
-int PartOfIndex(int record, uint64_t index, uint64_t* entryInPart);
+// The same for the layout a side's files were registered with (files of other generators
+// may differ from the flags in width and in naming): entry size 0 when not registered.
+int RegisteredEntrySize(int record, int tableSide);
+uint64_t RegisteredPartEntries(int record, int tableSide, int part);
 
 // The bytes counted for decompression: each registered compressed part's descriptor and,
 // once one is registered, the four work buffers.

@@ -1,5 +1,4 @@
-// Reading one value of a registered tablebase file side: from the whole table when it is
-// held in memory, otherwise through the block cache.
+// Reading one value of a registered tablebase file side through the block cache.
 #pragma once
 #include <cstdint>
 
@@ -9,6 +8,5 @@
 constexpr int32_t NoTableValue = 32767;
 
 // Reads the raw value of an index of a record's file side into *raw; 1 on success, 0 when
-// the side is not registered, the index is out of range or the file cannot be read. Seven
-// entries of kppkp (Black to move) are fixed at -32639, mated in 128 moves.
+// the side is not registered, the index is out of range or the file cannot be read.
 int ReadTableValue(int record, int tableSide, uint64_t index, int32_t* raw);

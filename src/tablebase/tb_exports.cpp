@@ -1,5 +1,7 @@
 // The exported tablebase functions. Initialisation and exit are counted and serialised by
-// one lock; probes run concurrently, each file side guarded by its own lock.
+// one lock; probes run concurrently, each file side guarded by its own lock, and the first
+// initialisation and the last exit wait until no probe is running before they change the
+// registrations and the cache.
 #include <cstdint>
 #include <cstring>
 
@@ -22,11 +24,13 @@ static uint64_t TbCacheBytes;
 static int InitTablebases(const char* paths, uint64_t cacheBytes) {
   if (TbReferenceCount == 0) {
     BuildTablebaseIndexTables();
+    EnterTbWriting();
     RegisterTablebasePaths(paths);
     TbCacheBytes = AllocateTableCache(cacheBytes);
     if (TbCacheBytes < MinTableCacheBytes) ReleaseRegistrations();  // too little memory: no tablebases
     CloseAllTablebaseFiles();
     LayoutTableCache(TableCacheBlocksOf(TbCacheBytes));
+    LeaveTbWriting();
   }
   ++TbReferenceCount;
   return TbMaxPieces;
@@ -50,10 +54,12 @@ EXPORT int32_t KESTRANE_CDECL TBInitExtern(const char* paths, int32_t cacheKb) {
 EXPORT void KESTRANE_CDECL TBExit() {
   LockTb(&TbInitLock);
   if (TbReferenceCount > 0 && --TbReferenceCount == 0) {
+    EnterTbWriting();
     CloseAllTablebaseFiles();
     FreeTableCache();
     ReleaseRegistrations();
     TbCacheBytes = 0;
+    LeaveTbWriting();
   }
   UnlockTb(&TbInitLock);
 }

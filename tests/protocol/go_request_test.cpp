@@ -83,7 +83,9 @@ TEST_F(GoRequest, BadNumbersAreNamedAndMended) {
       {"nodes 99999999999999999999999", LimitNodes, int64_t(1) << 50, "out of range"},
       {"wtime 99999999999", LimitWhiteTime, INT32_MAX, "out of range"},
       {"depth 3 depth 5", LimitDepth, 5, "given twice"},
-      {"depth x7", 0, 0, "needs a number"},
+      {"depth x7", LimitDepth, 1, "needs a number"},
+      {"wtime abc", LimitWhiteTime, 0, "needs a number"},
+      {"wtime 4883.8", LimitWhiteTime, 4883, "not a whole number"},
       {"depth", 0, 0, "needs a number"},
   };
   for (const Case& c : cases) {

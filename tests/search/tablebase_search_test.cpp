@@ -163,6 +163,16 @@ TEST_F(TablebaseSearch, ProbesOfEitherSideCompareExactly) {
 
 // Ahead in a drawn position, the search keeps exactly the moves that do not lose and runs
 // over them without probes, trying to win the draw.
+// A mate by capture ends in a one-byte table's checkmate, which the probe scores as the
+// checkmate it is (not as mated in 127), so the search and the root's table agree.
+TEST_F(TablebaseSearch, AMateByCaptureAgreesWithTheTable) {
+  EXPECT_EQ(TableScore("position fen 6Qk/5K2/8/8/8/8/8/8 b - - 0 1"), -MateScore + 1);
+  Search("position fen 6rk/5K2/8/8/8/8/8/6Q1 w - - 0 1", 8);  // Qxg8 and Qh2 mate
+  EXPECT_EQ(TablebaseNote(), "+M1");
+  EXPECT_EQ(LastScore(), "mate 1");
+  EXPECT_EQ(RootInfo.tablebaseScore, 29998) << "the tables are kept";
+}
+
 TEST_F(TablebaseSearch, DrawnRootAheadSearchesOnlyTheDrawingMoves) {
   const std::string position = std::string("position fen ") + QueenDraws;
   ASSERT_EQ(TableScore(position), 0);

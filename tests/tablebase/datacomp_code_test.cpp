@@ -26,9 +26,10 @@ TEST(DatacompCode, TableConstructionAcceptsOnlyCompleteCodes) {
       {"single symbol of length 2", {0, 2}, DatacompIncompleteCode},
       {"two of length 1", {1, 1}, 0},
       {"length 32", {1, 2, 32, 32}, DatacompBadCodeLengths},
-      {"over-subscribed", {1, 1, 1}, DatacompIncompleteCode},
+      {"over-subscribed", {1, 1, 1}, DatacompOverfullCode},
       {"under-subscribed", {1, 2}, DatacompIncompleteCode},
-      {"over-subscribed deep", {1, 2, 3, 3, 3}, DatacompIncompleteCode},
+      {"over-subscribed deep", {1, 2, 3, 3, 3}, DatacompOverfullCode},
+      {"under-subscribed deep", {1, 2, 3, 4}, DatacompIncompleteCode},
       {"complete with 31-bit codes", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
                                       21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 31}, 0},
   };

@@ -87,7 +87,7 @@ void TwoSymbols(FileParts* p, int zero, int one) {
 }
 
 TEST(DatacompCorrupt, BlockAndCodeFaultsAreErrors) {
-  constexpr int A = 'A', MatchSlot0Length1 = 256, MatchSlot0LongestCode = 256 + 26;
+  constexpr int A = 'A', MatchSlot0Length1 = 256;
   const PartsCase cases[] = {
       {"literals then a match",
        [](FileParts* p) {
@@ -118,7 +118,7 @@ TEST(DatacompCorrupt, BlockAndCodeFaultsAreErrors) {
          p->compressedSizes = {1};
          p->body = {0};
        },
-       DatacompIncompleteCode, 0},
+       DatacompOverfullCode, 0},
       {"one symbol of length 2",
        [](FileParts* p) {
          p->codeLengths[5] = 2;
@@ -147,14 +147,6 @@ TEST(DatacompCorrupt, BlockAndCodeFaultsAreErrors) {
          p->body = {0x40};
        },
        0, DatacompMatchBeforeStart},
-      {"match past the block's end",
-       [](FileParts* p) {
-         TwoSymbols(p, A, MatchSlot0LongestCode);
-         p->compressedSizes = {3};
-         p->lastBlockBytes = 100;
-         p->body = {0x40, 0, 0};  // a literal, then a match of at least 4110 bytes
-       },
-       0, DatacompMatchPastEnd},
       {"a block that runs out before its size",
        [](FileParts* p) {
          TwoSymbols(p, A, 'B');
@@ -197,6 +189,23 @@ TEST(DatacompCorrupt, DecodedBlocksHoldWhatTheCodeSays) {
   Bytes data = ReadAllBlocks(dir.File("t.emd"), &status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(std::string(data.begin(), data.end()), "AAAAAAAA");
+}
+
+// A last match that runs past the block's size is cut there; the block is kept.
+TEST(DatacompCorrupt, AMatchPastTheBlockEndIsCut) {
+  constexpr int MatchSlot0LongestCode = 256 + 26;
+  TempDirectory dir;
+  FileParts parts;
+  TwoSymbols(&parts, 'A', MatchSlot0LongestCode);
+  parts.compressedSizes = {3};
+  parts.lastBlockBytes = 100;
+  parts.body = {0x40, 0, 0};  // a literal, then a match of 4110 bytes at distance 1
+  WriteBytes(dir.File("t.emd"), AssembleFile(parts));
+  ASSERT_EQ(HeaderStatus(dir.File("t.emd")), 0);
+  int status;
+  Bytes data = ReadAllBlocks(dir.File("t.emd"), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(std::string(data.begin(), data.end()), std::string(100, 'A'));
 }
 
 // The block reader's own arguments: a block past the end, no work buffer, no file.

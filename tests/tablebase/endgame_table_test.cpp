@@ -72,8 +72,13 @@ TEST(TbEndgameTable, SymmetricAndSplitFlags) {
 }
 
 TEST(TbEndgameTable, FlagTotals) {
-  // Records per flag combination (record 0 included): sizes follow from the counts, the
-  // two-byte rule names the non-symmetric six-piece pawnless records with two pieces a side.
+  // Records per flag combination (record 0 included), as the code derives them: split from
+  // the sizes, two-byte for the non-symmetric six-piece pawnless records with two pieces a
+  // side. These are the layouts our generator writes. The published totals of the format
+  // (94 split only, 55 split two-byte, 8 two-byte only, 1 symmetric two-byte, 3 symmetric
+  // split two-byte, 1 symmetric split) differ: which records the real files split or widen
+  // cannot be derived, so registration accepts either naming and either entry size
+  // (TbRegistry.EitherEntrySizeFromTheFileSize, TbRegistry.EitherNamingOfTheParts).
   int totals[8] = {};
   for (int r = 0; r < EndgameRecordCount; r++) totals[EndgameTable[r].flags & 7]++;
   EXPECT_EQ(totals[0], 162);

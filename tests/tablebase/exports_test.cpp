@@ -96,7 +96,7 @@ TEST_F(TbExports, FilesOfTheWrongKindAreSkipped) {
   ASSERT_EQ(symlink("/nonexistent/kqk", dir.File("kqk.nbw").c_str()), 0);  // dangling link
   WriteSparseFile(dir.File("kqk.nbb"), TablePartBytes(Record("kqk"), 1));
   WriteSparseFile(dir.File("krkp.nbw"), TablePartBytes(Record("krkp"), 0) / 2);    // truncated
-  WriteSparseFile(dir.File("krkp.nbb"), TablePartBytes(Record("krkp"), 1) * 2);    // oversized
+  WriteSparseFile(dir.File("krkp.nbb"), TablePartBytes(Record("krkp"), 1) * 3);    // oversized (twice: two-byte entries)
   WriteSparseFile(dir.File("kbk.nbw"), TablePartBytes(Record("kbk"), 0));
   if (geteuid() != 0) {
     ASSERT_EQ(chmod(dir.File("kbk.nbw").c_str(), 0), 0);  // unreadable

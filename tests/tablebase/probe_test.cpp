@@ -8,6 +8,7 @@
 #include "board/piece_lists.h"
 #include "board/root_ply.h"
 #include "kestrane.h"
+#include "search/search.h"
 #include "tablebase/probe.h"
 #include "tablebase/registry.h"
 #include "tablebase/registry_fixture.h"
@@ -96,20 +97,23 @@ TEST_F(TbProbe, OneByteEntriesWidenToTwoByteCodes) {
   }
 }
 
-TEST_F(TbProbe, SevenKppkpEntriesAreFixed) {
+// Every kppkp entry is read from the file: under this index rule the indexes that another
+// layout gives to losses longer than a byte holds are ordinary positions.
+TEST_F(TbProbe, KppkpEntriesAreReadFromTheFile) {
   const int kppkp = Record("kppkp");
-  ASSERT_EQ(kppkp, 36);
   WriteTableFiles(dir.path, kppkp);
+  const char* quickWin = "8/1p6/5P2/5P2/8/k1K5/8/8 b - - 0 1";
+  const ProbeArgs args = ProbeArgsOfFen(quickWin);
+  ASSERT_EQ(IndexOfPosition(kppkp, args), 56802428u);
+  WriteResult(dir.path, kppkp, 1, 56802428, -6);
   EXPECT_EQ(InitExtern(dir.path), 5);
-  for (uint64_t index : {56802428ull, 56811076ull, 56849992ull, 56858640ull, 59592489ull, 67775659ull, 71071628ull}) {
-    if (index >= IndexCountOf(kppkp, 1)) continue;
-    int32_t raw = 0;
+  int32_t result = 0;
+  ASSERT_EQ(Probe(args, &result), 1);
+  EXPECT_EQ(result, -6);
+  for (uint64_t index : {56811076ull, 56849992ull, 56858640ull, 59592489ull, 67775659ull, 71071628ull}) {
+    int32_t raw = 1;
     ASSERT_EQ(ReadTableValue(kppkp, 1, index, &raw), 1);
-    EXPECT_EQ(raw, -32639) << index;
-    ASSERT_EQ(ReadTableValue(kppkp, 1, index + 1, &raw), 1);
-    EXPECT_EQ(raw, 0);
-    ASSERT_EQ(ReadTableValue(kppkp, 0, index, &raw), 1);
-    EXPECT_EQ(raw, 0);
+    EXPECT_EQ(raw, 0) << index;  // the draw the file holds
   }
 }
 
@@ -225,7 +229,7 @@ TEST_F(TbProbe, ImpossibleSquareListsAreRefused) {
   EXPECT_EQ(TBProbeList(good.counts, good.white, good.black, 0, 0, nullptr), 0);
 }
 
-// The search's wrapper on an engine position.
+// The search's score of an engine position's probe.
 int SearchScore(const char* fen) {
   static Position pos;
   RootState state;
@@ -233,7 +237,7 @@ int SearchScore(const char* fen) {
   BuildPieceLists(&pos);
   BuildAttackTables(&pos);
   pos.keyPtr = nullptr;
-  return ProbeTablebase(&pos, SetupRootPly(&pos, state.side, state.flags));
+  return TimedTablebaseProbe(&pos, SetupRootPly(&pos, state.side, state.flags));
 }
 
 TEST_F(TbProbe, SearchScoresFromResults) {
@@ -245,25 +249,51 @@ TEST_F(TbProbe, SearchScoresFromResults) {
     int score;
   } cases[] = {
       {"7r/8/8/3k4/8/8/1Q6/K7 w - - 0 1", 1, 29998},
-      {"7r/8/8/3k4/8/8/1Q6/K7 b - - 0 1", -1, -30000},
+      {"7r/8/8/3k4/8/8/1Q6/K7 b - - 0 1", -1, -29997},
       {"7r/8/8/4k3/8/8/1Q6/K7 w - - 0 1", 20, 29960},
-      {"7r/8/8/4k3/8/8/1Q6/K7 b - - 0 1", -20, -29962},
+      {"7r/8/8/4k3/8/8/1Q6/K7 b - - 0 1", -20, -29959},
       {"7r/8/8/5k2/8/8/1Q6/K7 w - - 0 1", 0, 0},
-      {"7r/8/8/5k2/8/8/1Q6/K7 b - - 0 1", -32767, -30000},  // checkmated: the lowest score
   };
   for (const Case& c : cases) {
     ProbeArgs args = ProbeArgsOfFen(c.fen);
     WriteResult(dir.path, kqkr, args.side, IndexOfPosition(kqkr, args), c.result);
   }
   InitExtern(dir.path);
-  for (const Case& c : cases) {
-    // One-byte tables read "checkmated" as mated in 127.
-    const int expected = c.result == -32767 && EntrySizeOf(kqkr) == 1 ? (-15001 + 127) * 2 : c.score;
-    EXPECT_EQ(SearchScore(c.fen), expected) << c.fen;
-  }
+  for (const Case& c : cases) EXPECT_EQ(SearchScore(c.fen), c.score) << c.fen;
   // Black queen against White rook: the same table through the colour swap.
   EXPECT_EQ(SearchScore("k7/1q6/8/8/3K4/8/8/7R b - - 0 1"), 29998);
-  EXPECT_EQ(SearchScore("8/8/8/3k4/8/8/8/K6R w - - 0 1"), NoTablebaseResult);
+  EXPECT_EQ(SearchScore("8/8/8/3k4/8/8/8/K6R w - - 0 1"), NoTablebaseScore);
+}
+
+// A side to move in check without a legal move scores as checkmated whatever its entry says:
+// one-byte tables write checkmate as the code that reads as mated in 127.
+TEST_F(TbProbe, CheckmateScoresAsCheckmateFromEitherWidth) {
+  struct Case {
+    const char* name;
+    const char* checkmated[2];  // Black to move: the generator's code, then a wrong one
+    const char* inCheck;        // Black to move, in check with a move
+  } cases[] = {
+      {"krk", {"3k3R/8/3K4/8/8/8/8/8 b - - 0 1", "R6k/8/6K1/8/8/8/8/8 b - - 0 1"},
+       "3k3R/8/2K5/8/8/8/8/8 b - - 0 1"},
+      {"krrknn", {"R6k/1R6/8/8/8/8/7n/4K2n b - - 0 1", "1R5k/R7/8/8/8/8/7n/4K2n b - - 0 1"},
+       "R6k/8/8/8/8/8/7n/R3K2n b - - 0 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int record = Record(c.name);
+    WriteTableFiles(dir.path, record);
+    WriteResult(dir.path, record, 1, IndexOfPosition(record, ProbeArgsOfFen(c.checkmated[0])), CheckmatedResult);
+    WriteResult(dir.path, record, 1, IndexOfPosition(record, ProbeArgsOfFen(c.checkmated[1])), -5);
+    WriteResult(dir.path, record, 1, IndexOfPosition(record, ProbeArgsOfFen(c.inCheck)), -5);
+    ASSERT_GT(InitExtern(dir.path), 0);
+    EXPECT_EQ(SearchScore(c.checkmated[0]), -MateScore + 1);
+    EXPECT_EQ(SearchScore(c.checkmated[1]), -MateScore + 1);
+    EXPECT_EQ(SearchScore(c.inCheck), -MateScore + 1 + 10);
+    TBExit();
+    --initCalls;
+  }
+  EXPECT_EQ(EntrySizeOf(Record("krk")), 1);
+  EXPECT_EQ(EntrySizeOf(Record("krrknn")), 2);
 }
 
 // Four threads probing at once, while a fifth closes the files between probes.

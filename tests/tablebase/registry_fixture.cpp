@@ -54,8 +54,11 @@ void WriteTableFiles(const std::string& directory, int record) {
 }
 
 void WriteEntryBytes(const std::string& directory, int record, int side, uint64_t index, const uint8_t* bytes) {
-  uint64_t entry;
-  int part = PartOfIndex(record, index, &entry);
+  // Split tables hold 2^31 bytes in every part but the last.
+  const uint64_t perPart = (EndgameTable[record].flags & EndgameSplit) ? (uint64_t(1) << 31) / uint64_t(EntrySizeOf(record))
+                                                                       : IndexCountOf(record, TableSideOf(record, side));
+  const int part = int(index / perPart);
+  const uint64_t entry = index % perPart;
   std::string path = directory + "/" + TableFileName(record, TableSideOf(record, side), part);
   int fd = open(path.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0) << path;

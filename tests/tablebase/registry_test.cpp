@@ -84,7 +84,7 @@ TEST_F(TbRegistry, FilesOfAnyOtherSizeAreNotRegistered) {
   const uint64_t wrongSizes[][4] = {
       {w - 1, b - 1, qw - 1, qb - 1}, {w + 1, b + 1, qw + 1, qb + 1}, {0, 0, 0, 0},
       {b, w, qb, qw},  // each side's file with the other side's size
-      {2 * w, 2 * b, 2 * qw, 2 * qb},
+      {3 * w, 3 * b, 3 * qw, 3 * qb},  // (twice the size is a file of two-byte entries)
   };
   for (const auto& sizes : wrongSizes) {
     SCOPED_TRACE(sizes[0]);
@@ -194,19 +194,6 @@ TEST_F(TbRegistry, CompressedNamesAreNotRegisteredWithoutTheDecoder) {
   EXPECT_FALSE(FileSideIsRegistered(kqkr, 0));
 }
 
-TEST_F(TbRegistry, TableHeldInMemoryAnswersWithoutItsFile) {
-  const int krk = Record("krk");
-  WriteTableFiles(dir.path, krk);
-  const ProbeArgs position = ProbeArgsOfFen("8/8/8/3k4/8/8/8/K6R w - - 0 1");
-  WriteResult(dir.path, krk, 0, IndexOfPosition(krk, position), 11);
-  EXPECT_EQ(InitExtern(dir.path), 3);
-  ASSERT_EQ(HoldTableInMemory(krk, 0), 1);
-  ASSERT_EQ(remove(dir.File("krk.nbw").c_str()), 0);
-  int32_t result = 0;
-  EXPECT_EQ(Probe(position, &result), 1);
-  EXPECT_EQ(result, 11);
-}
-
 }  // namespace
 
 namespace {
@@ -227,6 +214,79 @@ TEST_F(TbRegistry, SymmetricRecordsUseOneFileForBothSides) {
   EXPECT_EQ(result, 4);
   ASSERT_EQ(Probe(blackToMove, &result), 1);
   EXPECT_EQ(result, -6);
+}
+
+}  // namespace
+
+namespace {
+
+// Files of other generators may hold the other entry size or use the other naming than the
+// record's flags give; registration finds either and reads by what it found.
+TEST_F(TbRegistry, EitherEntrySizeFromTheFileSize) {
+  const int krk = Record("krk");
+  ASSERT_EQ(EntrySizeOf(krk), 1);
+  const ProbeArgs position = ProbeArgsOfFen("8/8/8/3k4/8/8/8/K6R w - - 0 1");
+  const uint64_t index = IndexOfPosition(krk, position);
+  WriteSparseFile(dir.File("krk.nbw"), IndexCountOf(krk, 0) * 2);
+  const int16_t code = 32767 - 15;  // mate in 15
+  FILE* file = fopen(dir.File("krk.nbw").c_str(), "r+b");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(fseek(file, long(index * 2), SEEK_SET), 0);
+  const uint8_t bytes[2] = {uint8_t(code & 0xFF), uint8_t(code >> 8)};
+  ASSERT_EQ(fwrite(bytes, 1, 2, file), 2u);
+  fclose(file);
+  WriteSparseFile(dir.File("krk.nbb"), IndexCountOf(krk, 1));
+  EXPECT_EQ(InitExtern(dir.path), 3);
+  EXPECT_EQ(RegisteredEntrySize(krk, 0), 2);
+  EXPECT_EQ(RegisteredEntrySize(krk, 1), 1);
+  int32_t result = 0;
+  ASSERT_EQ(Probe(position, &result), 1);
+  EXPECT_EQ(result, 15);
+  // A file of neither size is not registered.
+  TBExit();
+  --initCalls;
+  WriteSparseFile(dir.File("krk.nbw"), IndexCountOf(krk, 0) * 2 + 1);
+  EXPECT_EQ(InitExtern(dir.path), 3);
+  EXPECT_EQ(RegisteredEntrySize(krk, 0), 0);
+  EXPECT_FALSE(FileSideIsRegistered(krk, 0));
+}
+
+TEST_F(TbRegistry, EitherNamingOfTheParts) {
+  // An unsplit record given as parts.
+  const int kqkr = Record("kqkr");
+  ASSERT_FALSE(EndgameTable[kqkr].flags & EndgameSplit);
+  WriteSparseFile(dir.File("kqkr.0.nbw"), IndexCountOf(kqkr, 0));
+  // A split record given as one file of each side.
+  int split = 0;
+  for (int record = 1; record < EndgameRecordCount; ++record)
+    if ((EndgameTable[record].flags & (EndgameSplit | EndgameTwoByte | EndgameSymmetric)) == EndgameSplit &&
+        (split == 0 || IndexCountOf(record, 0) < IndexCountOf(split, 0)))
+      split = record;
+  ASSERT_GT(split, 0);
+  const std::string name = EndgameTable[split].name;
+  WriteSparseFile(dir.File(name + ".nbw"), IndexCountOf(split, 0));
+  WriteSparseFile(dir.File(name + ".nbb"), IndexCountOf(split, 1));
+  EXPECT_EQ(InitExtern(dir.path), 6);
+  EXPECT_EQ(TbRecords[kqkr].side[0].split, 1);
+  EXPECT_EQ(std::string(TbRecords[kqkr].side[0].paths[0]), dir.File("kqkr.0.nbw"));
+  EXPECT_EQ(TbRecords[split].side[0].split, 0);
+  EXPECT_EQ(TbRecords[split].side[0].paths[1], nullptr);
+  EXPECT_EQ(Present()[split], 1);
+  // Values past 2 GB come from the one file.
+  const uint64_t far = (uint64_t(1) << 31) + 5;
+  ASSERT_LT(far, IndexCountOf(split, 0));
+  TBExit();
+  --initCalls;
+  FILE* file = fopen(dir.File(name + ".nbw").c_str(), "r+b");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(fseeko(file, off_t(far), SEEK_SET), 0);
+  const uint8_t mateIn3 = 127 - 3;
+  ASSERT_EQ(fwrite(&mateIn3, 1, 1, file), 1u);
+  fclose(file);
+  EXPECT_EQ(InitExtern(dir.path), 6);
+  int32_t raw = 0;
+  ASSERT_EQ(ReadTableValue(split, 0, far, &raw), 1);
+  EXPECT_EQ(raw, 32767 - 3);
 }
 
 }  // namespace
