@@ -10,6 +10,7 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "eval/eval_cache.h"
+#include "eval/eval_tables.h"
 #include "eval/evaluate.h"
 #include "eval/prepare_root.h"
 #include "eval/running_bounds.h"
@@ -64,8 +65,9 @@ static double Pass(Position* pos, Mode mode, long* leaves) {
     LoadRootIntoPosition(pos);
     PlyState* root = PrepareRoot(pos, &GameHistory[GameLength]);
     // Bounds that never cut, so that every call evaluates (or hits the cache).
-    PositionalMax[0] = PositionalMax[1] = CentreMax = 15000;
-    PositionalMin[0] = PositionalMin[1] = CentreMin = -15000;
+    RunningBounds& bounds = TablesOf(pos)->bounds;
+    bounds.positionalMax[0] = bounds.positionalMax[1] = bounds.centreMax = 15000;
+    bounds.positionalMin[0] = bounds.positionalMin[1] = bounds.centreMin = -15000;
     *leaves += Walk(pos, root, 3, mode);
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

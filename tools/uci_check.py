@@ -208,7 +208,8 @@ def main():
           and "option name NalimovCache type spin default 32 min 1 max 1024" in lines
           and "option name SyzygyPath type string default <empty>" in lines
           and "option name UCI_Chess960 type check default false" in lines
-          and sum(l.startswith("option name") for l in lines) == 43, f"{len(lines)} lines")
+          and "option name Threads type spin min 1 max 256 default 1" in lines
+          and sum(l.startswith("option name") for l in lines) == 44, f"{len(lines)} lines")
     p.send("isready")
     check("isready", p.collect("readyok", 5)[1] is not None)
 

@@ -19,6 +19,7 @@
 #include "search/learning_path.h"
 #include "search/search.h"
 #include "search/search_flags.h"
+#include "search/search_threads.h"
 #include "search/time_control.h"
 #include "search/trans_table.h"
 
@@ -34,6 +35,7 @@ void SetLearningFilePath(const char* directory) {
 }
 
 void ReleaseEngine() {
+  EndSearchThreads();
   FreeHashTables();
   FreeGameHistory();
   free(EnginePosition);

@@ -72,6 +72,24 @@ struct PlyState {
   int32_t pstSum;              // piece-square sum from the side to move's view
 };
 
+struct EvalTables;  // eval/eval_tables.h
+
+// What the search of one search context writes beside its tables: the limits of the running
+// iteration, the nesting counters of the special searches, its tablebase hits and the node
+// count of its next clock check.
+struct SearchScalars {
+  int32_t rootDepth;
+  int32_t maxSearchPly;
+  int32_t singularPlyLimit;
+  int32_t nullMaterialPlyLimit;
+  int32_t nullReductionThreshold;
+  int32_t nullDepth, singularDepth, verifyDepth, multiCutDepth;
+  int32_t tablebaseHits;
+  int32_t threadIndex;     // 0 in the main search thread, which alone checks the clock
+  int32_t abort;           // a helper's search ends early: the helpers' nodes reached a node limit
+  uint64_t nextPollPoint;  // node count of the next clock check (a helper's: of its next report)
+};
+
 struct Position {
   int8_t board[65];
   uint8_t context;
@@ -95,4 +113,6 @@ struct Position {
   int32_t history[2][HistorySize];
   Move killers[MaxPly + 2][4];          // killer 1, killer 2, hit count 1, hit count 2
   uint64_t nodeCount;
+  SearchScalars search;
+  EvalTables* evalTables;               // the context's evaluation tables; null: the default set
 };

@@ -10,6 +10,7 @@
 #include "kestrane.h"
 #include "platform/platform.h"
 #include "protocol/interpreter.h"
+#include "search/search_threads.h"
 
 constexpr int DefaultBenchDepth = 8;
 
@@ -53,10 +54,33 @@ static void Execute(const std::string& line) {
   ExecuteCommand(text.data());
 }
 
+// "bench [DEPTH] [--threads N]": every word must be one of these.
+static bool ParseBenchWords(int argc, char** argv, int* depth, int* threads) {
+  bool depthSeen = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    char* end = nullptr;
+    if (word == "--threads" && i + 1 < argc) {
+      const long n = strtol(argv[++i], &end, 10);
+      if (*end != 0 || n < 1 || n > MaxSearchThreads) return false;
+      *threads = int(n);
+    } else if (!depthSeen) {
+      const long n = strtol(argv[i], &end, 10);
+      if (*end != 0 || n < 1 || n > 99) return false;
+      *depth = int(n);
+      depthSeen = true;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 int BenchCommand(int argc, char** argv) {
-  int depth = DefaultBenchDepth;
-  if (argc > 2 || (argc == 2 && ((depth = atoi(argv[1])) < 1 || depth > 99))) {
-    fprintf(stderr, "usage: kestrane bench [DEPTH]  (DEPTH 1..99, default %d)\n", DefaultBenchDepth);
+  int depth = DefaultBenchDepth, threads = 1;
+  if (!ParseBenchWords(argc, argv, &depth, &threads)) {
+    fprintf(stderr, "usage: kestrane bench [DEPTH] [--threads N]  (DEPTH 1..99, default %d; N 1..%d, default 1)\n",
+            DefaultBenchDepth, MaxSearchThreads);
     return 2;
   }
   if (KestraneInit(16 * 1024, nullptr, "./", 0) < 0) {
@@ -65,6 +89,7 @@ int BenchCommand(int argc, char** argv) {
   }
   // Learning would carry one search into the next and break the signature.
   Execute("setoption name Position Learning value false");
+  if (threads > 1) Execute("setoption name Threads value " + std::to_string(threads));
   const int count = int(sizeof BenchPositions / sizeof BenchPositions[0]);
   uint64_t total = 0;
   uint32_t start = TickCount();
@@ -73,11 +98,12 @@ int BenchCommand(int argc, char** argv) {
     Execute("setoption name Clear Hash");
     Execute(std::string("position fen ") + BenchPositions[i]);
     Execute("go depth " + std::to_string(depth));
-    uint64_t nodes = EnginePosition->nodeCount;
+    uint64_t nodes = SearchNodeCount(EnginePosition);
     total += nodes;
     printf("Position %2d/%d: %" PRIu64 " nodes\n", i + 1, count, nodes);
   }
   uint32_t ms = TickCount() - start;
+  if (threads > 1) printf("Threads: %d\n", SearchThreadCount());
   printf("Nodes: %" PRIu64 "  Time: %u  NPS: %" PRIu64 "\n", total, ms, ms ? total * 1000 / ms : 0);
   KestraneQuit();
   return 0;

@@ -1,10 +1,7 @@
 #include "eval/eval_cache.h"
 #include <initializer_list>
 #include <cstdlib>
-#include "eval/material.h"
-#include "eval/mobility.h"
-#include "eval/pawn_hash.h"
-#include "eval/pawn_structure.h"
+#include "eval/eval_tables.h"
 #include "platform/platform.h"
 
 struct EvalCacheEntry {
@@ -62,9 +59,7 @@ int EvalCacheKilobytes() { return cacheKb; }
 void ClearEvalTables() {
   for (int side = 0; side < 2 && cacheEntries; side++)
     for (uint32_t i = 0; i < cacheEntries; i++) cacheTable[side][i] = EvalCacheEntry{};
-  ClearPawnHash();
-  ClearMaterialHash();
-  ClearMobilityCache();
+  ClearEvalTableSet(&DefaultEvalTables);
 }
 
 // key1 % cacheEntries by multiplications instead of a division: the fraction key1 / cacheEntries
@@ -86,11 +81,14 @@ static inline uint32_t Formed(uint32_t stamp, int score) { return (stamp << 16) 
 
 int EvalCacheProbe(int side, uint32_t key1, uint32_t key2, uint32_t stamp, int partial, int* score, int* attackFlag) {
   if (!cacheEntries) return 0;
+  // The search threads share the cache: its words are read and written with relaxed atomic
+  // accesses, and an entry torn by two writers fails its check word.
   const EvalCacheEntry* e = &cacheTable[side][SlotOf(key1)];
   stamp &= 0xFFFF;
-  if ((e->data >> 16) != stamp) return 0;
-  int stored = int16_t(e->data & 0xFFFF);
-  uint32_t check = e->check ^ Formed(stamp, stored);
+  const uint32_t data = __atomic_load_n(&e->data, __ATOMIC_RELAXED);
+  if ((data >> 16) != stamp) return 0;
+  int stored = int16_t(data & 0xFFFF);
+  uint32_t check = __atomic_load_n(&e->check, __ATOMIC_RELAXED) ^ Formed(stamp, stored);
   if (((check ^ key2) & ~3u) != 0 || int(check & 1) != partial) return 0;
   *score = stored;
   *attackFlag = int(check >> 1 & 1);
@@ -103,6 +101,6 @@ void EvalCacheStore(int side, uint32_t key1, uint32_t key2, uint32_t stamp, int 
   EvalCacheEntry* e = &cacheTable[side][SlotOf(key1)];
   stamp &= 0xFFFF;
   uint32_t check = (key2 & ~3u) | uint32_t(attackFlag ? 2 : 0) | uint32_t(partial ? 1 : 0);
-  e->check = check ^ Formed(stamp, score);
-  e->data = stamp << 16 | (uint32_t(score) & 0xFFFF);
+  __atomic_store_n(&e->check, check ^ Formed(stamp, score), __ATOMIC_RELAXED);
+  __atomic_store_n(&e->data, stamp << 16 | (uint32_t(score) & 0xFFFF), __ATOMIC_RELAXED);
 }

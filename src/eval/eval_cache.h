@@ -8,8 +8,8 @@
 int AllocateEvalCache(int kb);
 void FreeEvalCache();
 int EvalCacheKilobytes();  // current size, 0 when none
-// Clears the evaluation cache, the pawn-structure table, the material table and the
-// bishop-mobility cache.
+// Clears the evaluation cache and the default set of the pawn-structure table, the material
+// table and the bishop-mobility cache (each search thread clears its own).
 void ClearEvalTables();
 
 // Probe and store of one side's table. A complete entry is looked up with partial = 0,

@@ -23,7 +23,7 @@ static int FirstOf(const Position* pos, int side, int code) {
 }
 
 void SetUpEvalNode(EvalNode* n, Position* pos, PlyState* ps) {
-  PrefetchMaterialEntry(ps);
+  PrefetchMaterialEntry(pos, ps);
   int afterCaptures = EndgameAfterCaptures[ps->capturedKinds];
   // Field by field: a memset of this size would become a string store.
   for (int g = 0; g < EvalGroupCount; g++) n->acc[g] = n->pawnAcc[g] = 0;

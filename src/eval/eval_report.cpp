@@ -15,7 +15,7 @@ int BreakDownGameRoot(const int8_t board[65], const RootState& state, EvalBreakd
   LoadRootIntoPosition(pos.get());
   ClearEvalTables();
   PlyState* root = PrepareRoot(pos.get(), &GameHistory[GameLength]);
-  ResetRunningBounds();
+  ResetRunningBounds(pos.get());
   SetDrawContempt(root->side);
   EvaluateWithBreakdown(pos.get(), root, bd);
   *phaseCode = uint32_t(PhaseCode);

@@ -7,6 +7,7 @@
 #include "eval/endgame.h"
 #include "eval/eval_cache.h"
 #include "eval/eval_node.h"
+#include "eval/eval_tables.h"
 #include "eval/king_safety.h"
 #include "eval/mobility.h"
 #include "eval/pieces.h"
@@ -54,14 +55,14 @@ static int CheckingRun(const Position* pos, const PlyState* ps, int m, int v) {
   return (m * (80 - 100) + v * 80) / 100;
 }
 
-static void UpdateBounds(int side, int v) {
-  if (v > PositionalMax[side]) {
-    PositionalMax[side] = v;
-    PositionalMin[side ^ 1] = -v;
+static void UpdateBounds(RunningBounds* b, int side, int v) {
+  if (v > b->positionalMax[side]) {
+    b->positionalMax[side] = v;
+    b->positionalMin[side ^ 1] = -v;
   }
-  if (v < PositionalMin[side]) {
-    PositionalMin[side] = v;
-    PositionalMax[side ^ 1] = -v;
+  if (v < b->positionalMin[side]) {
+    b->positionalMin[side] = v;
+    b->positionalMax[side ^ 1] = -v;
   }
 }
 
@@ -155,7 +156,10 @@ int EvaluatePosition(Position* pos, PlyState* ps, int m, int alpha, int beta, in
 
   EvalNode n;
   SetUpEvalNode(&n, pos, ps);
-  PhaseCode = (PhaseCode & ~0x10) | (n.pawnEnding ? 0x10 : 0);
+  // The pawn-ending bit of the phase code is shown by the breakdown only; no term reads it,
+  // and the search's threads leave the shared root value alone.
+  if (bd) PhaseCode = (PhaseCode & ~0x10) | (n.pawnEnding ? 0x10 : 0);
+  RunningBounds* bounds = &TablesOf(pos)->bounds;
   int s;
   if (usable && EvalCacheProbe(side, key1, key2, EvalSignature, 1, &stored, &attackFlag)) {
     n.attackFlag = attackFlag;
@@ -166,12 +170,12 @@ int EvaluatePosition(Position* pos, PlyState* ps, int m, int alpha, int beta, in
   if (n.drawFlag) {
     if (statsMode >= 0) {
       int d = -m;
-      if (d > PositionalMax[side]) {
-        PositionalMax[side] = d;
-        PositionalMin[side ^ 1] = -d;
-      } else if (d < PositionalMin[side]) {
-        PositionalMin[side] = d;
-        PositionalMax[side ^ 1] = -d;
+      if (d > bounds->positionalMax[side]) {
+        bounds->positionalMax[side] = d;
+        bounds->positionalMin[side ^ 1] = -d;
+      } else if (d < bounds->positionalMin[side]) {
+        bounds->positionalMin[side] = d;
+        bounds->positionalMax[side ^ 1] = -d;
       }
     }
     ps->attackFlag = uint8_t(n.attackFlag);
@@ -185,15 +189,15 @@ int EvaluatePosition(Position* pos, PlyState* ps, int m, int alpha, int beta, in
     s = n.fixedValue;
   } else {
     int h = LazyMargin / 2;
-    int skip = side == White ? (h + CentreMax + s + m < alpha || CentreMin - h + s + m > beta)
-                             : (h - CentreMin - s + m < alpha || m - h - CentreMax - s > beta);
+    int skip = side == White ? (h + bounds->centreMax + s + m < alpha || bounds->centreMin - h + s + m > beta)
+                             : (h - bounds->centreMin - s + m < alpha || m - h - bounds->centreMax - s > beta);
     if (skip && !fullWindow && !bd) {
       complete = 0;
     } else {
       centre = CentreAndMobility(&n);
       if (statsMode >= 0) {
-        if (centre > CentreMax) CentreMax = centre;
-        if (centre < CentreMin) CentreMin = centre;
+        if (centre > bounds->centreMax) bounds->centreMax = centre;
+        if (centre < bounds->centreMin) bounds->centreMin = centre;
       }
       s += centre;
     }
@@ -208,7 +212,7 @@ int EvaluatePosition(Position* pos, PlyState* ps, int m, int alpha, int beta, in
     EvalCacheStore(side, key1, key2, EvalSignature, 1, v, n.attackFlag);
   }
   v = CheckingRun(pos, ps, m, v);
-  if (complete && statsMode >= 0) UpdateBounds(side, v);
+  if (complete && statsMode >= 0) UpdateBounds(bounds, side, v);
   if (bd) FillBreakdown(&n, centre, m, bd);
   return v;
 }
@@ -217,8 +221,9 @@ int Evaluate(Position* pos, PlyState* ps, int alpha, int beta, int statsMode) {
   int m = lazyEval(ps);
   int side = ps->side;
   if (ps->ply > 1 && (ps->ply > 6 || MinorPiecesFlag == 0)) {
-    if (PositionalMax[side] + LazyMargin + m < alpha) return m;
-    if (PositionalMin[side] - LazyMargin + m > beta) return m;
+    const RunningBounds& bounds = TablesOf(pos)->bounds;
+    if (bounds.positionalMax[side] + LazyMargin + m < alpha) return m;
+    if (bounds.positionalMin[side] - LazyMargin + m > beta) return m;
   }
   int drawFlag = 0;
   int p = EvaluatePosition(pos, ps, m, alpha, beta, &drawFlag, statsMode, nullptr);

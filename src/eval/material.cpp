@@ -3,9 +3,9 @@
 #include "board/check.h"
 #include "board/keys.h"
 #include "board/types.h"
+#include "eval/eval_tables.h"
 #include "eval/root_tables.h"
 
-static MaterialEntry MaterialHash[MaterialHashSize];
 
 // Pieceless-side term by the pawns of the side with the pieces.
 static int PiecelessTerm(int pawns) { return pawns == 0 ? -40 : pawns == 1 ? -20 : pawns == 2 ? -10 : 0; }
@@ -188,8 +188,8 @@ static uint32_t MaterialIndex(uint32_t ws, uint32_t bs) {
          (MaterialHashSize - 1);
 }
 
-void PrefetchMaterialEntry(const PlyState* ps) {
-  __builtin_prefetch(&MaterialHash[MaterialIndex(ps->signature[White], ps->signature[Black])]);
+void PrefetchMaterialEntry(const Position* pos, const PlyState* ps) {
+  __builtin_prefetch(&TablesOf(pos)->material[MaterialIndex(ps->signature[White], ps->signature[Black])]);
 }
 
 static int FitsSignature(const MaterialCounts* c) {
@@ -211,7 +211,7 @@ const MaterialEntry* MaterialLookupCounted(const Position* pos, const PlyState* 
     return scratch;
   }
   uint32_t key = ws << 16 | bs;
-  MaterialEntry* e = &MaterialHash[MaterialIndex(ws, bs)];
+  MaterialEntry* e = &TablesOf(pos)->material[MaterialIndex(ws, bs)];
   if (e->key == key && (e->flags & MaterialFilled)) {
     KESTRANE_ASSERT(MaterialEntryIsOk(e, pos, ps));
     return e;
@@ -221,30 +221,25 @@ const MaterialEntry* MaterialLookupCounted(const Position* pos, const PlyState* 
   return e;
 }
 
-// The root values the filled entries were balanced under; valid is false after a clear.
-static struct {
-  bool valid;
-  int32_t rootPawns[2], bishopPair;
-} FilledUnder;
-
-void ClearMaterialHash() {
-  for (int i = 0; i < MaterialHashSize; i++) MaterialHash[i] = MaterialEntry{};
-  FilledUnder.valid = false;
+void ClearMaterialHash(EvalTables* tables) {
+  for (int i = 0; i < MaterialHashSize; i++) tables->material[i] = MaterialEntry{};
+  tables->materialFilledUnder.valid = false;
 }
 
 // An entry depends on the two signatures and, from the root, on the root pawn counts and
 // the bishop-pair bonus only: while those stay, every entry stays right.
-void PrepareMaterialHash() {
-  if (FilledUnder.valid && FilledUnder.rootPawns[White] == RootPawnCount[White] &&
-      FilledUnder.rootPawns[Black] == RootPawnCount[Black] && FilledUnder.bishopPair == BishopPairBonus)
+void PrepareMaterialHash(EvalTables* tables) {
+  const MaterialFilledUnder& under = tables->materialFilledUnder;
+  if (under.valid && under.rootPawns[White] == RootPawnCount[White] && under.rootPawns[Black] == RootPawnCount[Black] &&
+      under.bishopPair == BishopPairBonus)
     return;
-  ClearMaterialHash();
-  FilledUnder = {true, {RootPawnCount[White], RootPawnCount[Black]}, BishopPairBonus};
+  ClearMaterialHash(tables);
+  tables->materialFilledUnder = {true, {RootPawnCount[White], RootPawnCount[Black]}, BishopPairBonus};
 }
 
-int MaterialHashFilled() {
+int MaterialHashFilled(const EvalTables* tables) {
   int filled = 0;
-  for (int i = 0; i < MaterialHashSize; i++) filled += (MaterialHash[i].flags & MaterialFilled) != 0;
+  for (int i = 0; i < MaterialHashSize; i++) filled += (tables->material[i].flags & MaterialFilled) != 0;
   return filled;
 }
 

@@ -4,6 +4,8 @@
 #include "board/position.h"
 #include "board/types.h"
 
+struct EvalTables;
+
 struct MaterialEntry {
   uint32_t key;     // White signature << 16 | Black signature
   int16_t score;    // White's view
@@ -44,15 +46,15 @@ void MaterialBalance(const PlyState* ps, const MaterialCounts counts[2], Materia
 // fields are balanced into `scratch` instead of the table.
 const MaterialEntry* MaterialLookup(const Position* pos, const PlyState* ps, MaterialEntry* scratch);
 // Starts loading the table entry of the node's signatures.
-void PrefetchMaterialEntry(const PlyState* ps);
+void PrefetchMaterialEntry(const Position* pos, const PlyState* ps);
 // The same with the node's counts already at hand.
 const MaterialEntry* MaterialLookupCounted(const Position* pos, const PlyState* ps, const MaterialCounts counts[2],
                                            MaterialEntry* scratch);
-void ClearMaterialHash();
+void ClearMaterialHash(EvalTables* tables);
 // Before a search: keeps the table when the root values its entries read are the ones they
 // were filled under, clears it otherwise.
-void PrepareMaterialHash();
-int MaterialHashFilled();  // entries in use
+void PrepareMaterialHash(EvalTables* tables);
+int MaterialHashFilled(const EvalTables* tables);  // entries in use
 // A table entry agrees with the node: its key is the node's signatures and its terms are what
 // the balance works out afresh from the node's counts.
 int MaterialEntryIsOk(const MaterialEntry* e, const Position* pos, const PlyState* ps);

@@ -6,16 +6,11 @@
 #include "board/keys.h"
 #include "board/option_values.h"
 #include "board/types.h"
+#include "eval/eval_tables.h"
 #include "eval/root_tables.h"
 #include "eval/square_geometry.h"
 #include "eval/squares.h"
 
-struct MobilityEntry {
-  uint32_t word0;  // key 1 in bits 8-31, the value (signed 8-bit) in bits 0-7
-  uint32_t word1;  // key 2
-};
-constexpr int MobilityCacheSize = 65536;
-static MobilityEntry MobilityCache[MobilityCacheSize];
 
 static const int8_t KnightSafeSquare[65] = {
     0, 0, 1, 1, 1, 1, 1, 1, 0,  //
@@ -30,8 +25,8 @@ static const int8_t KnightSafeSquare[65] = {
 static const int BishopPawnMobility[18] = {-20, -13, -5, 2, 4, 6, 8, 10, 11, 11, 12, 12, 13, 13, 14, 14, 14, 14};
 static const int Diagonals[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
 
-void ClearMobilityCache() {
-  for (int i = 0; i < MobilityCacheSize; i++) MobilityCache[i] = MobilityEntry{};
+void ClearMobilityCache(EvalTables* tables) {
+  for (int i = 0; i < MobilityCacheSize; i++) tables->mobility[i] = MobilityEntry{};
 }
 
 static int CentrePart(const EvalNode* n) {
@@ -84,13 +79,13 @@ static inline uint32_t BishopKey1(const EvalNode* n, int us, int s) {
 }
 
 void PrefetchBishopMobility(const EvalNode* n, int us, int s) {
-  __builtin_prefetch(&MobilityCache[BishopKey1(n, us, s) & (MobilityCacheSize - 1)]);
+  __builtin_prefetch(&TablesOf(n->pos)->mobility[BishopKey1(n, us, s) & (MobilityCacheSize - 1)]);
 }
 
 static int BishopMobility(const EvalNode* n, int us, int s) {
   uint32_t key1 = BishopKey1(n, us, s);
   uint32_t key2 = n->ps->pawnKey2 ^ ZobristKey2[OwnPiece(us, WBishop)][s];
-  MobilityEntry* e = &MobilityCache[key1 & (MobilityCacheSize - 1)];
+  MobilityEntry* e = &TablesOf(n->pos)->mobility[key1 & (MobilityCacheSize - 1)];
   if ((e->word0 >> 8) == (key1 >> 8) && e->word1 == key2) return int8_t(e->word0 & 0xFF);
   int count = BishopPawnMobilityCount(n, us, s);
   int v = BishopPawnMobility[count > 17 ? 17 : count];

@@ -3,7 +3,9 @@
 #pragma once
 #include "eval/eval_node.h"
 
-void ClearMobilityCache();
+struct EvalTables;
+
+void ClearMobilityCache(EvalTables* tables);
 // Starts loading the cache entry of the bishop on s, read later by the mobility term.
 void PrefetchBishopMobility(const EvalNode* n, int us, int s);
 int MobilityTerm(EvalNode* n, int us, int s);  // one knight's or bishop's mobility, us's view

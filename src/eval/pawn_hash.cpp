@@ -4,17 +4,16 @@
 #include <initializer_list>
 #include "board/check.h"
 #include "board/types.h"
+#include "eval/eval_tables.h"
 #include "eval/pawn_structure.h"
 #include "eval/root_tables.h"
 #include "eval/square_geometry.h"
 #include "eval/squares.h"
 
-static PawnEntry PawnHash[PawnHashSize];
-
 static inline uint32_t EntryCheck(uint32_t pawnKey2) { return pawnKey2 ^ PawnStamp; }
 
 const PawnEntry* FindPawnEntry(const Position* pos, uint32_t pawnKey1, uint32_t pawnKey2) {
-  const PawnEntry* e = &PawnHash[pawnKey1 & (PawnHashSize - 1)];
+  const PawnEntry* e = &TablesOf(pos)->pawns[pawnKey1 & (PawnHashSize - 1)];
   uint32_t check = EntryCheck(pawnKey2);
   if (check == 0 || e->key != check) return nullptr;
   KESTRANE_ASSERT(PawnEntryIsOk(e, pos->board));
@@ -22,7 +21,7 @@ const PawnEntry* FindPawnEntry(const Position* pos, uint32_t pawnKey1, uint32_t 
 }
 
 const PawnEntry* LookupPawnEntry(Position* pos, const PlyState* ps) {
-  PawnEntry* e = &PawnHash[ps->pawnKey1 & (PawnHashSize - 1)];
+  PawnEntry* e = &TablesOf(pos)->pawns[ps->pawnKey1 & (PawnHashSize - 1)];
   uint32_t check = EntryCheck(ps->pawnKey2);
   if (check != 0 && e->key == check) {
     KESTRANE_ASSERT(PawnEntryIsOk(e, pos->board));
@@ -33,8 +32,8 @@ const PawnEntry* LookupPawnEntry(Position* pos, const PlyState* ps) {
   return e;
 }
 
-void PrefetchPawnEntry(uint32_t pawnKey1) {
-  const char* e = reinterpret_cast<const char*>(&PawnHash[pawnKey1 & (PawnHashSize - 1)]);
+void PrefetchPawnEntry(const Position* pos, uint32_t pawnKey1) {
+  const char* e = reinterpret_cast<const char*>(&TablesOf(pos)->pawns[pawnKey1 & (PawnHashSize - 1)]);
   for (size_t offset = 0; offset < sizeof(PawnEntry); offset += 64) __builtin_prefetch(e + offset);
 }
 
@@ -42,8 +41,8 @@ int PawnEntryHasAdvancedPasser(const PawnEntry* entry, int side) {
   return (entry->flags & (side ? PawnBlackPasserFar : PawnWhitePasserFar)) != 0;
 }
 
-void ClearPawnHash() {
-  for (int i = 0; i < PawnHashSize; i++) PawnHash[i] = PawnEntry{};
+void ClearPawnHash(EvalTables* tables) {
+  for (int i = 0; i < PawnHashSize; i++) tables->pawns[i] = PawnEntry{};
 }
 
 int PawnEntryIsOk(const PawnEntry* e, const int8_t board[65]) {

@@ -4,6 +4,7 @@
 #include "board/position.h"
 
 struct PawnEntry;
+struct EvalTables;
 
 constexpr int PawnHashSize = 16384;
 
@@ -16,6 +17,6 @@ const PawnEntry* LookupPawnEntry(Position* pos, const PlyState* ps);
 // The entry's per-file counts, rearmost ranks, colour counts, pawn sets and attack sets
 // agree with the pawns of `board` (for tests and debug checks).
 int PawnEntryIsOk(const PawnEntry* entry, const int8_t board[65]);
-void ClearPawnHash();
+void ClearPawnHash(EvalTables* tables);
 // Starts loading the entry for this pawn key 1.
-void PrefetchPawnEntry(uint32_t pawnKey1);
+void PrefetchPawnEntry(const Position* pos, uint32_t pawnKey1);

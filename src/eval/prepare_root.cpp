@@ -9,6 +9,7 @@
 #include "board/piece_values.h"
 #include "board/root_ply.h"
 #include "board/types.h"
+#include "eval/eval_tables.h"
 #include "eval/kpk.h"
 #include "eval/material.h"
 #include "eval/pawn_table_steps.h"
@@ -299,7 +300,7 @@ static void PrepareTables(Position* pos, PlyState* root) {
   AddOptionsToSignatures();
   SetSearchSwitches(&rc);
   SetEvalStamps();
-  PrepareMaterialHash();
+  PrepareMaterialHash(TablesOf(pos));
   // King and pawn against king can only arise from an endgame root.
   if (IsEndgameLike(rc.phaseClass)) InitKpkTable();
 }
@@ -342,6 +343,7 @@ PlyState* PrepareRoot(Position* pos, const GameEntry* entry) {
   int side = entry ? int(entry->side) : int(White);
   uint32_t flags = entry ? entry->flags : 0;
   PlyState* root = SetupRootPly(pos, side, flags);
+  if (!pos->evalTables) pos->evalTables = &DefaultEvalTables;
   SetRepetitionWindow(pos, root, entry);
   if (pos->context == 0) PrepareTables(pos, root);
   root->pstSum = RootPieceSquareSum(pos, side);

@@ -8,7 +8,8 @@ struct GameEntry;
 
 // Fills the root ply state (side, flags, keys, material), continues the game's keys since
 // its last irreversible move in the position's key buffer, rebuilds the evaluation tables
-// (first context only) and sets the root piece-square sum. Returns the root ply state.
+// (first context only), gives a position without evaluation tables the default set and sets
+// the root piece-square sum. Returns the root ply state.
 PlyState* PrepareRoot(Position* pos, const GameEntry* entry);
 // The side's pieces' table values minus the opponent's, with the White-side term.
 int RootPieceSquareSum(const Position* pos, int side);

@@ -2,34 +2,34 @@
 #include <algorithm>
 #include <initializer_list>
 #include "board/option_values.h"
+#include "eval/eval_tables.h"
 #include "eval/prepare_root.h"
 
-int32_t PositionalMax[2];
-int32_t PositionalMin[2];
 int32_t DrawContempt[2];
-int32_t CentreMax;
-int32_t CentreMin;
 
-void ResetRunningBounds() {
-  PositionalMax[0] = PositionalMax[1] = -15000;
-  PositionalMin[0] = PositionalMin[1] = 15000;
-  CentreMax = -15000;
-  CentreMin = 15000;
+void ResetRunningBounds(Position* pos) {
+  RunningBounds& b = TablesOf(pos)->bounds;
+  b.positionalMax[0] = b.positionalMax[1] = -15000;
+  b.positionalMin[0] = b.positionalMin[1] = 15000;
+  b.centreMax = -15000;
+  b.centreMin = 15000;
 }
 
-void WidenRunningBounds() {
+void WidenRunningBounds(Position* pos) {
+  RunningBounds& b = TablesOf(pos)->bounds;
   for (int side = 0; side < 2; side++) {
-    PositionalMax[side] += 100;
-    PositionalMin[side] -= 100;
+    b.positionalMax[side] += 100;
+    b.positionalMin[side] -= 100;
   }
-  CentreMax += 30;
-  CentreMin -= 30;
+  b.centreMax += 30;
+  b.centreMin -= 30;
 }
 
-void SpanZeroInRunningBounds() {
+void SpanZeroInRunningBounds(Position* pos) {
+  RunningBounds& b = TablesOf(pos)->bounds;
   for (int side = 0; side < 2; side++) {
-    PositionalMax[side] = std::max(PositionalMax[side], 0);
-    PositionalMin[side] = std::min(PositionalMin[side], 0);
+    b.positionalMax[side] = std::max(b.positionalMax[side], 0);
+    b.positionalMin[side] = std::min(b.positionalMin[side], 0);
   }
 }
 

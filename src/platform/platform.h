@@ -43,6 +43,20 @@ int32_t ExchangeInt32(int32_t* target, int32_t value);
 // Lets other threads run: the wait step of a spin lock.
 void YieldThread();
 
+// A thread that runs fn(arg); null when none could be started. Join waits for its end and
+// releases it.
+struct WorkerThread;
+WorkerThread* StartWorkerThread(void (*fn)(void*), void* arg);
+void JoinWorkerThread(WorkerThread* thread);
+
+// A signal one thread waits on and others give: each wait returns once the signal was given
+// since the last wait returned (gifts before a wait are not lost; several count as one).
+struct WakeSignal;
+WakeSignal* NewWakeSignal();  // null when the system has none to give
+void FreeWakeSignal(WakeSignal* signal);
+void GiveWakeSignal(WakeSignal* signal);
+void WaitWakeSignal(WakeSignal* signal);
+
 // Read-only binary files with 64-bit offsets, for the tablebase files. A handle is -1 when
 // the file is not open.
 constexpr int64_t NoFileHandle = -1;

@@ -188,6 +188,93 @@ void* AllocateTableMemory(size_t bytes) {
 }
 
 void FreeTableMemory(void* block) { std::free(block); }
+struct WorkerThread {
+  pthread_t handle;
+};
+
+struct WorkerStart {
+  void (*fn)(void*);
+  void* arg;
+};
+
+static void* RunWorker(void* start) {
+  WorkerStart s = *static_cast<WorkerStart*>(start);
+  free(start);
+  s.fn(s.arg);
+  return nullptr;
+}
+
+WorkerThread* StartWorkerThread(void (*fn)(void*), void* arg) {
+  WorkerThread* thread = static_cast<WorkerThread*>(malloc(sizeof(WorkerThread)));
+  WorkerStart* start = static_cast<WorkerStart*>(malloc(sizeof(WorkerStart)));
+  if (!thread || !start) {
+    free(thread);
+    free(start);
+    return nullptr;
+  }
+  *start = WorkerStart{fn, arg};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  // The search recurses up to a hundred plies deep: the same stack as a program's main thread.
+  pthread_attr_setstacksize(&attributes, size_t(8) << 20);
+  const int failed = pthread_create(&thread->handle, &attributes, RunWorker, start);
+  pthread_attr_destroy(&attributes);
+  if (failed) {
+    free(thread);
+    free(start);
+    return nullptr;
+  }
+  return thread;
+}
+
+void JoinWorkerThread(WorkerThread* thread) {
+  if (!thread) return;
+  pthread_join(thread->handle, nullptr);
+  free(thread);
+}
+
+struct WakeSignal {
+  pthread_mutex_t lock;
+  pthread_cond_t condition;
+  bool given;
+};
+
+WakeSignal* NewWakeSignal() {
+  WakeSignal* signal = static_cast<WakeSignal*>(malloc(sizeof(WakeSignal)));
+  if (!signal) return nullptr;
+  if (pthread_mutex_init(&signal->lock, nullptr) != 0) {
+    free(signal);
+    return nullptr;
+  }
+  if (pthread_cond_init(&signal->condition, nullptr) != 0) {
+    pthread_mutex_destroy(&signal->lock);
+    free(signal);
+    return nullptr;
+  }
+  signal->given = false;
+  return signal;
+}
+
+void FreeWakeSignal(WakeSignal* signal) {
+  if (!signal) return;
+  pthread_cond_destroy(&signal->condition);
+  pthread_mutex_destroy(&signal->lock);
+  free(signal);
+}
+
+void GiveWakeSignal(WakeSignal* signal) {
+  pthread_mutex_lock(&signal->lock);
+  signal->given = true;
+  pthread_cond_signal(&signal->condition);
+  pthread_mutex_unlock(&signal->lock);
+}
+
+void WaitWakeSignal(WakeSignal* signal) {
+  pthread_mutex_lock(&signal->lock);
+  while (!signal->given) pthread_cond_wait(&signal->condition, &signal->lock);
+  signal->given = false;
+  pthread_mutex_unlock(&signal->lock);
+}
 
 int MakePrivateDirectory(const char* prefix, char* out, int size) {
   const char* base = getenv("TMPDIR");

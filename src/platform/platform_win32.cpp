@@ -140,6 +140,72 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
 void* AllocateTableMemory(size_t bytes) { return std::calloc(1, bytes == 0 ? 1 : bytes); }
 
 void FreeTableMemory(void* block) { std::free(block); }
+struct WorkerThread {
+  HANDLE handle;
+};
+
+struct WorkerStart {
+  void (*fn)(void*);
+  void* arg;
+};
+
+static DWORD WINAPI RunWorker(LPVOID start) {
+  WorkerStart s = *static_cast<WorkerStart*>(start);
+  free(start);
+  s.fn(s.arg);
+  return 0;
+}
+
+WorkerThread* StartWorkerThread(void (*fn)(void*), void* arg) {
+  WorkerThread* thread = static_cast<WorkerThread*>(malloc(sizeof(WorkerThread)));
+  WorkerStart* start = static_cast<WorkerStart*>(malloc(sizeof(WorkerStart)));
+  if (!thread || !start) {
+    free(thread);
+    free(start);
+    return nullptr;
+  }
+  *start = WorkerStart{fn, arg};
+  // The search recurses up to a hundred plies deep: 8 MB of stack reserved.
+  thread->handle = CreateThread(nullptr, size_t(8) << 20, RunWorker, start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (!thread->handle) {
+    free(thread);
+    free(start);
+    return nullptr;
+  }
+  return thread;
+}
+
+void JoinWorkerThread(WorkerThread* thread) {
+  if (!thread) return;
+  WaitForSingleObject(thread->handle, INFINITE);
+  CloseHandle(thread->handle);
+  free(thread);
+}
+
+struct WakeSignal {
+  HANDLE event;  // auto-reset: a wait takes the signal
+};
+
+WakeSignal* NewWakeSignal() {
+  WakeSignal* signal = static_cast<WakeSignal*>(malloc(sizeof(WakeSignal)));
+  if (!signal) return nullptr;
+  signal->event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  if (!signal->event) {
+    free(signal);
+    return nullptr;
+  }
+  return signal;
+}
+
+void FreeWakeSignal(WakeSignal* signal) {
+  if (!signal) return;
+  CloseHandle(signal->event);
+  free(signal);
+}
+
+void GiveWakeSignal(WakeSignal* signal) { SetEvent(signal->event); }
+
+void WaitWakeSignal(WakeSignal* signal) { WaitForSingleObject(signal->event, INFINITE); }
 
 int MakePrivateDirectory(const char*, char* out, int size) {
   if (size > 0) out[0] = 0;

@@ -10,10 +10,11 @@
 #include "search/learned_list.h"
 #include "search/learning_file.h"
 #include "search/learning_path.h"
+#include "search/search_threads.h"
 #include "search/trans_table.h"
 #include "tablebase/syzygy.h"
 
-enum OptionKind { OptionSpin, OptionCheck, OptionCombo, OptionHash, OptionButton, OptionText };
+enum OptionKind { OptionSpin, OptionCheck, OptionCombo, OptionHash, OptionThreads, OptionButton, OptionText };
 
 struct ComboChoice {
   const char* text;
@@ -118,6 +119,8 @@ static const OptionEntry OptionTable[] = {
     CHECK("Keep Hash Tables", "true", nullptr, BothLists, &KeepHashMain, &KeepHashSecond),
     CHECK("Position Learning", "true", "false", BothLists, &PositionLearning),
     {"Learning File", OptionText, {}, 0, 0, nullptr, "<empty>", ListedForUci, 1, nullptr, nullptr, SetLearningFileOption},
+    // Search threads: the library searches on the host's thread alone unless the host sets it.
+    {"Threads", OptionThreads, {}, 1, MaxSearchThreads, nullptr, "1", ListedForUci, 1, nullptr, nullptr, nullptr},
     {"SyzygyPath", OptionText, {}, 0, 0, nullptr, "<empty>", ListedForUci, 1, nullptr, nullptr, SetSyzygyPathOption},
     SPIN("SyzygyProbeDepth", &SyzygyProbeDepth, 1, 100, "1", ListedForUci, 0),
     CHECK("Syzygy50MoveRule", "true", nullptr, ListedForUci, &Syzygy50MoveRule),
@@ -184,6 +187,18 @@ static int ApplyEntry(const OptionEntry& entry, const char* value) {
       // Short of memory either table falls back to a smaller size: say what is in force.
       SendInfoString("Hash: transposition table %d KB, evaluation cache %d KB", TransTableKb(), EvalCacheKilobytes());
       return 1;
+    case OptionThreads: {
+      number = ParseDecimal(value);
+      if (number < entry.min || number > entry.max) return 0;
+      const int running = SetSearchThreads(number);
+      if (running == 0)
+        SendInfoString("Threads: %d search threads from the next search on (a search is running)", int(number));
+      else if (running < number)
+        SendInfoString("Threads: %d of %d search threads (memory is short)", running, int(number));
+      else
+        SendInfoString("Threads: %d search threads", running);
+      return 1;
+    }
     case OptionCheck:
       if (EqualsNoCase(value, "true")) number = 1;
       else if (EqualsNoCase(value, "false")) number = 0;
@@ -232,7 +247,8 @@ int PressOptionButton(const char* name) {
 
 void SetOptionDefaults(int scope) {
   for (const OptionEntry& entry : OptionTable)
-    if (entry.kind != OptionHash && entry.kind != OptionText && (scope == AllOptions || !entry.keptOverRestart))
+    if (entry.kind != OptionHash && entry.kind != OptionThreads && entry.kind != OptionText &&
+        (scope == AllOptions || !entry.keptOverRestart))
       ApplyEntry(entry, entry.defaultValue);
 }
 
@@ -260,6 +276,7 @@ static int FormatOptionLine(const OptionEntry& entry, int audience, char* text, 
                     int(*entry.targets[0]));
       break;
     case OptionHash:
+    case OptionThreads:
       n += snprintf(text + n, room(), "spin min %d max %d default %s", int(entry.min), int(entry.max),
                     entry.defaultValue);
       break;

@@ -13,6 +13,7 @@
 #include "protocol/interpreter.h"
 #include "protocol/words.h"
 #include "search/search.h"
+#include "search/search_threads.h"
 #include "search/time_control.h"
 #include "search/trans_table.h"
 
@@ -103,10 +104,10 @@ static void SendLine(Position* pos, int rank, int depth, int elapsed, int score,
   Append(&line, "%s", scoreText);
   if (bound == BoundUpper) Append(&line, "upperbound ");
   if (bound == BoundLower) Append(&line, "lowerbound ");
-  if (pos->nodeCount > 0) {
-    uint64_t nodes = pos->nodeCount;
+  const uint64_t nodes = SearchNodeCount(pos);
+  if (nodes > 0) {
     Append(&line, "nodes %" PRIu64 " ", nodes);
-    HostReportNodes(nodes, TablebaseHits);
+    HostReportNodes(nodes, SearchTablebaseHits(pos));
     if (elapsed > 0) Append(&line, "nps %d ", int(NodesPerSecond(nodes, elapsed)));
   }
   Append(&line, "hashfull %d ", HashfullPermill());
@@ -119,31 +120,32 @@ static void SendLine(Position* pos, int rank, int depth, int elapsed, int score,
 static void SendSearchEnd(Position* pos, uint32_t startTick, int cpuLoad) {
   LineBuffer line{};
   Append(&line, "info ");
-  uint64_t nodes = pos->nodeCount;
+  const uint64_t nodes = SearchNodeCount(pos);
+  const int32_t hits = SearchTablebaseHits(pos);
   int32_t ms = SinceStart(startTick);
   if (ms > 0) {
     Append(&line, "nps %d ", int(NodesPerSecond(nodes, ms)));
     if (cpuLoad > 0 && cpuLoad <= 1000) Append(&line, "cpuload %d ", cpuLoad);
   }
   if (nodes > 0) {
-    HostReportNodes(nodes, TablebaseHits);
+    HostReportNodes(nodes, hits);
     Append(&line, "nodes %" PRIu64 " ", nodes);
   }
   Append(&line, "hashfull %d ", HashfullPermill());
-  if (TablebaseHits > 0) Append(&line, "tbhits %d ", int(TablebaseHits));
+  if (hits > 0) Append(&line, "tbhits %d ", int(hits));
   CopyBounded(OutputLine, OutputLineSize, line.text);
   AppendBounded(OutputLine, OutputLineSize, "\n");
   SendOutputLine();
   // With "debug on": the share of the search's time that went into tablebase probes.
-  if (DebugSwitch && TablebaseHits > 0)
-    SendInfoString("tablebase probes: %d hits, %d ms of %d ms", int(TablebaseHits), int(TablebaseTime), int(ms));
+  if (DebugSwitch && hits > 0)
+    SendInfoString("tablebase probes: %d hits, %d ms of %d ms", int(hits), int(TablebaseTime), int(ms));
 }
 
 static void SendPeriodicNodes(Position* pos) {
   uint32_t now = TickCount();
   if (ElapsedMs() < 2000 || now - LastPeriodicReport <= 1500) return;
   LastPeriodicReport = now;
-  HostReportNodes(pos->nodeCount, TablebaseHits);
+  HostReportNodes(SearchNodeCount(pos), SearchTablebaseHits(pos));
 }
 
 // Only the kestrane program prints it: the library sets no output sink.

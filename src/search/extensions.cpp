@@ -1,4 +1,5 @@
 #include "search/extensions.h"
+#include "eval/eval_tables.h"
 #include <cstdlib>
 #include "board/piece_values.h"
 #include "eval/prepare_root.h"
@@ -7,7 +8,7 @@
 
 int ComputeExtension(const Position* pos, const PlyState* node, int depth, int alpha, int lazy) {
   const int ply = node->ply;
-  if (depth + ply >= MaxSearchPly || ply == 0) return 0;
+  if (depth + ply >= pos->search.maxSearchPly || ply == 0) return 0;
   const Move last = node[-1].move;
   const int balance = node->material[White] - node->material[Black];
   const int drift = std::abs(balance - RootBalance);
@@ -27,7 +28,7 @@ int ComputeExtension(const Position* pos, const PlyState* node, int depth, int a
   }
   if (node->hangingFlag || drift > 541) return 0;
 
-  const bool quietLine = NullDepth + VerifyDepth == 0;
+  const bool quietLine = pos->search.nullDepth + pos->search.verifyDepth == 0;
   const bool noPieces = node->phaseCount[White] == 0 && node->phaseCount[Black] == 0;
   if ((last & MoveTacticalMask) && balance == RootBalance && quietLine && ply >= 2) {
     const Move previous = node[-2].move;
@@ -41,7 +42,7 @@ int ComputeExtension(const Position* pos, const PlyState* node, int depth, int a
   if (PawnEndingExtensionSwitch && PhaseWeight[MoveCaptured(last)] > 0 && quietLine && noPieces) return 1;
 
   const int side = node->side;
-  if (lazy < alpha + PositionalMin[side]) return 0;
+  if (lazy < alpha + TablesOf(pos)->bounds.positionalMin[side]) return 0;
   // A pawn of the opponent on its seventh rank, as well supported as attacked on its square
   // and on the promotion square.
   const int pusher = side ^ 1;

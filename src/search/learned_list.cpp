@@ -45,7 +45,7 @@ void ClearLearnedList() {
   if (ListMatchesTable()) {
     for (int i = 0; i < LearnedCount; i++) {
       TransEntry* slot = LearnedList[i].slot;
-      if (EntryGeneration(*slot) == 1 && EntryKey(*slot) == EntryKey(LearnedList[i].copy))
+      if (EntryGeneration(LoadTransSlot(slot)) == 1 && EntryKey(LoadTransSlot(slot)) == EntryKey(LearnedList[i].copy))
         SetGeneration(slot, earlier);
     }
   }
@@ -95,9 +95,9 @@ void RefreshLearned() {
   }
   for (int i = 0; i < LearnedCount; i++) {
     TransEntry* slot = LearnedList[i].slot;
-    if (EntryKey(*slot) != EntryKey(LearnedList[i].copy)) continue;
+    if (EntryKey(LoadTransSlot(slot)) != EntryKey(LearnedList[i].copy)) continue;
     SetGeneration(slot, 1);
-    LearnedList[i].copy = *slot;
+    LearnedList[i].copy = LoadTransSlot(slot);
   }
 }
 
@@ -114,7 +114,8 @@ void KeepAnalysisEntries(const PlyState* root) {
     AddLearned(saved->slot, words);
   }
   TransEntry* slot = TransSlotA(root->side, root->key1);
-  uint32_t words[4] = {slot->lock, slot->move, slot->move2, slot->data};
+  const TransEntry entry = LoadTransSlot(slot);
+  uint32_t words[4] = {entry.lock, entry.move, entry.move2, entry.data};
   AddLearned(slot, words);
   RefreshLearned();
 }

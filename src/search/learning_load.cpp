@@ -26,10 +26,10 @@ struct LearningLoad {
 // entry it displaces moves to table B when it belongs to another position.
 static void PlaceLearnedEntry(int side, uint32_t key1, uint32_t key2, Move move, uint32_t data) {
   TransEntry* a = TransSlotA(side, key1);
-  if (EntryGeneration(*a) == 1) return;
-  TransEntry old = *a;
+  TransEntry old = LoadTransSlot(a);
+  if (EntryGeneration(old) == 1) return;
   int empty = !old.lock && !old.move && !old.move2 && !old.data;
-  if (!empty && EntryKey(old) != key2) *TransSlotB(side, key1) = old;
+  if (!empty && EntryKey(old) != key2) StoreTransSlot(TransSlotB(side, key1), old);
   WriteTransEntry(a, key2, move, 0, data);
 }
 

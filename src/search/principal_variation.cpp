@@ -35,8 +35,8 @@ static Move VariationMove(const PlyState* node, int score, TransEntry** slotOut)
   }
   TransEntry* b = TransSlotB(node->side, node->key1);
   if (ReadTransEntry(b, node->key2, &entry) && entry.move && EntryIsExact(entry) && EntryScore(entry) == score) {
-    *b = *a;
-    *a = entry;
+    StoreTransSlot(b, LoadTransSlot(a));
+    StoreTransSlot(a, entry);
     return entry.move;
   }
   return 0;
@@ -55,7 +55,7 @@ static void FollowVariation(Position* pos, PlyState* node, int score, char* text
   SavedPv[ply] = move;
   SavedPv[ply + 1] = 0;
   SavedPvEntries[ply].slot = slot;
-  SavedPvEntries[ply].copy = *slot;
+  SavedPvEntries[ply].copy = LoadTransSlot(slot);
   AppendMoveText(text, capacity, move);
   FollowVariation(pos, child, -score, text, capacity);
   UnmakeMove(pos, node);
@@ -92,7 +92,7 @@ void SaveReportedVariation(Position* pos, PlyState* root, Move move, int score, 
 void RestoreSavedPv() {
   for (int ply = 0; ply < SavedPvSize; ply++) {
     TransEntry* slot = SavedPvEntries[ply].slot;
-    if (!slot || EntryGeneration(*slot) == 1) continue;
-    *slot = SavedPvEntries[ply].copy;
+    if (!slot || EntryGeneration(LoadTransSlot(slot)) == 1) continue;
+    StoreTransSlot(slot, SavedPvEntries[ply].copy);
   }
 }

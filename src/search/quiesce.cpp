@@ -89,7 +89,7 @@ int Quiesce(Position* pos, PlyState* node, int alpha, int beta, int qdepth) {
         continue;
       }
     }
-    PrefetchChild(node, move, true);
+    PrefetchChild(pos, node, move, true);
     node->move = move;
     PlyState* child = MakeMove(pos, node);
     if (!child) continue;

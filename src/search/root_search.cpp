@@ -27,6 +27,7 @@
 #include "search/search_reports.h"
 #include "search/syzygy_root.h"
 #include "search/syzygy_search.h"
+#include "search/search_threads.h"
 #include "search/time_control.h"
 #include "search/trans_table.h"
 
@@ -77,7 +78,7 @@ static bool PastTarget() {
 static void ClearSearchTables(Position* pos) {
   memset(pos->history, 0, sizeof pos->history);
   memset(pos->killers, 0, sizeof pos->killers);
-  NullDepth = SingularDepth = VerifyDepth = MultiCutDepth = 0;
+  pos->search.nullDepth = pos->search.singularDepth = pos->search.verifyDepth = pos->search.multiCutDepth = 0;
   AdvanceTransGeneration();
   if (!KeepHashMain) ClearHashTables();
   ClearSavedPv();
@@ -96,10 +97,10 @@ static PlyState* SetUpSearch(Position* pos, const SearchRequest& request) {
   ClearSearchTables(pos);
 
   pos->nodeCount = 0;
-  TablebaseHits = 0;
+  pos->search.tablebaseHits = 0;
   TablebaseTime = 0;
-  HashfullCount = 0;
-  NextPollPoint = std::min<uint64_t>(PollInterval, 1000);
+  HashfullCount.store(0, std::memory_order_relaxed);
+  pos->search.nextPollPoint = std::min<uint64_t>(PollInterval, 1000);
   NoTroubleFlag = 1;
   TablebaseDepthCut = TablebaseDepthCutStart;
 
@@ -118,13 +119,13 @@ static PlyState* SetUpSearch(Position* pos, const SearchRequest& request) {
   BeginLearningSearch(loaded);
   if (PositionLearning) BeginLearnedEntries(RootTime.analysis);
 
-  ResetRunningBounds();
+  ResetRunningBounds(pos);
   RootInfo.score = Evaluate(pos, root, -MateScore, MateScore, 0);
-  WidenRunningBounds();
+  WidenRunningBounds(pos);
 
   BuildRootMoves(pos, root, &RootInfo);
   RootInfo.singleMove = RootInfo.count == 1;
-  SpanZeroInRunningBounds();
+  SpanZeroInRunningBounds(pos);
   RootInfo.restricted = request.searchMoves[0] != 0;
   if (RootInfo.restricted) RestrictRootMoves(&RootInfo, request.searchMoves);
   RootInfo.lines = std::max(request.lines, 1);
@@ -135,6 +136,7 @@ static PlyState* SetUpSearch(Position* pos, const SearchRequest& request) {
   RootInfo.firstMoveTrouble = 0;
   RootInfo.easyMoves = 0;
   RootInfo.firstMoveNodes = 0;
+  RootInfo.completedDepth = 0;
   if (loaded) RootInfo.bestMove = LearnedRootMove();
   return root;
 }
@@ -146,13 +148,13 @@ static bool RootIsOver(const Position* pos, const PlyState* root) {
   return (white == 0 && black == 0) || (white == 0 && black == 325) || (black == 0 && white == 325);
 }
 
-static void StartIteration(Position* pos, int depth) {
-  RootDepth = depth;
-  MaxSearchPly = MaxPlyForDepth(depth);
+void SetIterationLimits(Position* pos, int depth) {
+  pos->search.rootDepth = depth;
+  pos->search.maxSearchPly = MaxPlyForDepth(depth);
   for (int ply = 1; ply < MaxPly; ++ply) pos->plies[ply].move = 0;
-  SingularPlyLimit = depth;
-  NullMaterialPlyLimit = NullMaterialLimitEnabled ? depth / 3 : 0;
-  NullReductionThreshold = (PhaseCode & 0x64) ? 5 : 4;
+  pos->search.singularPlyLimit = depth;
+  pos->search.nullMaterialPlyLimit = NullMaterialLimitEnabled ? depth / 3 : 0;
+  pos->search.nullReductionThreshold = (PhaseCode & 0x64) ? 5 : 4;
 }
 
 // "go mate N": an exact mate in N moves or fewer proves what was asked.
@@ -401,7 +403,7 @@ static void IterativeDeepening(Position* pos, PlyState* root) {
   for (int d = 1; d < 100 && d <= depthLimit && !Stopped(); ++d) {
     int score = RootInfo.score;
     if (lines <= 1 && score >= -MateThreshold && d > MateScore - std::abs(score)) break;
-    StartIteration(pos, d);
+    SetIterationLimits(pos, d);
     Iteration it{d, d > 1 ? RootInfo.scoreHistory[d - 1] : score, 0, RootInfo.bestMove};
     OrderRootMoves(&RootInfo, RootInfo.bestMove);
     bool complete;
@@ -412,9 +414,23 @@ static void IterativeDeepening(Position* pos, PlyState* root) {
       complete = SearchFirstMove(pos, root, &it) && SearchOtherMoves(pos, root, &it);
     }
     if (!complete) break;
+    RootInfo.completedDepth = d;
     CheckPonderHit();
     if (!FinishIteration(pos, root, &it)) break;
   }
+}
+
+// A helper that completed a deeper iteration than the main thread with a score at least as
+// good decides the move (single-line searches only: the lines of a multi-line search are the
+// main thread's); its line is reported.
+static void TakeDeeperHelperResult(Position* pos) {
+  const HelperResult helper = DeepestHelperResult();
+  if (RootInfo.lines > 1 || !helper.move || helper.depth <= RootInfo.completedDepth || helper.score < RootInfo.score)
+    return;
+  if (FindRootMove(&RootInfo, helper.move) < 0) return;
+  RootInfo.bestMove = helper.move;
+  RootInfo.score = helper.score;
+  ReportLine(pos, helper.move, 1, helper.depth, 1, ElapsedMs(), helper.score, BoundExact);
 }
 
 // The expected reply: the saved variation's second move when it follows the best move, else
@@ -442,6 +458,7 @@ Move SearchRoot(Position* pos, const SearchRequest& request, Move* ponderMove) {
   ThreadClock cpu;
   OpenThreadClock(&cpu);
   int64_t cpuStart = ThreadCpuMilliseconds(&cpu);
+  HoldSearchThreads();
   PlyState* root = SetUpSearch(pos, request);
   RootInfo.tablebaseScore = NoTablebaseScore;
   if (!RootIsOver(pos, root)) {
@@ -453,7 +470,10 @@ Move SearchRoot(Position* pos, const SearchRequest& request, Move* ponderMove) {
       StopSyzygyProbes();
     else
       RankSyzygyRoot(pos, root);
+    StartHelpers(pos, &RootInfo);
     IterativeDeepening(pos, root);
+    StopHelpers();
+    TakeDeeperHelperResult(pos);
   }
 
   Move best = RootInfo.bestMove;
@@ -470,5 +490,6 @@ Move SearchRoot(Position* pos, const SearchRequest& request, Move* ponderMove) {
   if (best) StoreLearning(pos, root, SavedPv[0] == best ? SavedPv[1] : 0, learnable, RootMoveRepeats(pos, root, best));
   if (PositionLearning && RootTime.analysis) KeepAnalysisEntries(root);
   RootInfo.pondering = 0;
+  ReleaseSearchThreads();
   return best;
 }

@@ -35,6 +35,7 @@ struct RootRecord {
   int firstMoveTrouble;              // the first move failed high or low twice
   int easyMoves;                     // times the easy-move rule shortened the target
   uint64_t firstMoveNodes;           // nodes of the first root move over all iterations
+  int completedDepth;                // the main thread's last complete iteration
 };
 
 extern RootRecord RootInfo;
@@ -48,3 +49,5 @@ Move SearchRoot(Position* pos, const SearchRequest& request, Move* ponderMove);
 
 // The deepest ply a search of this iteration depth may reach, from the "Selectivity" option.
 int MaxPlyForDepth(int depth);
+// The limits of an iteration of this depth in the search context of `pos`.
+void SetIterationLimits(Position* pos, int depth);

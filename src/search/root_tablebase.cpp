@@ -46,7 +46,7 @@ static int DrawingMoves(Position* pos, PlyState* root, Move* kept) {
     if (!child) continue;
     const int score = TimedTablebaseProbe(pos, child);
     UnmakeMove(pos, root);
-    if (score != NoTablebaseScore) TablebaseHits++;
+    if (score != NoTablebaseScore) pos->search.tablebaseHits++;
     if (score == NoTablebaseScore || score <= 0) kept[n++] = RootInfo.moves[i].move;
   }
   kept[n] = 0;
@@ -59,7 +59,7 @@ void ProbeRootTablebase(Position* pos, PlyState* root) {
   const int score = TimedTablebaseProbe(pos, root);
   ReportResult(score);
   if (score == NoTablebaseScore) return;
-  TablebaseHits++;
+  pos->search.tablebaseHits++;
   RootInfo.tablebaseScore = score;
   const int side = root->side;
   if (score != 0 || RootInfo.lines > 1 || RootInfo.restricted || root->material[side] <= root->material[side ^ 1]) return;

@@ -23,10 +23,8 @@
 #include "platform/platform.h"
 #include "tablebase/probe.h"
 
-int32_t RootDepth, MaxSearchPly, SingularPlyLimit, NullMaterialPlyLimit, NullReductionThreshold;
 int32_t RootBalance, RepetitionShift = 1;
-int32_t TablebasePieceLimit, TablebaseDepthCut, TablebaseHits;
-int32_t NullDepth, SingularDepth, VerifyDepth, MultiCutDepth;
+std::atomic<int32_t> TablebasePieceLimit{0}, TablebaseDepthCut{0};
 
 constexpr int BoundClamp = 29700;
 
@@ -113,8 +111,8 @@ static bool UseTableEntry(Position* pos, PlyState* node, NodeFrame* f, int rever
   node->hashMove2 = e.move2 & TransMove2Mask;
   if (e.data & TransThreatBit) {
     node->flags |= ThreatFlag;
-    if (f->lazy >= f->alpha - 75 && NullDepth + VerifyDepth + f->ext == 0 && f->extensionCount <= 1 &&
-        node->ply < RootDepth) {
+    if (f->lazy >= f->alpha - 75 && pos->search.nullDepth + pos->search.verifyDepth + f->ext == 0 && f->extensionCount <= 1 &&
+        node->ply < pos->search.rootDepth) {
       f->extensionCount++;
       f->depth++;
     }
@@ -126,7 +124,7 @@ static bool UseTableEntry(Position* pos, PlyState* node, NodeFrame* f, int rever
   if (e.move2 & TransSingularBit) {
     node->flags |= SingularFlag;
     f->singularTest = false;
-    if (SingularSwitch && node->ply < SingularPlyLimit && NullDepth + VerifyDepth + f->ext == 0) {
+    if (SingularSwitch && node->ply < pos->search.singularPlyLimit && pos->search.nullDepth + pos->search.verifyDepth + f->ext == 0) {
       f->depth++;
       f->singularExt = 1;
     }
@@ -164,7 +162,7 @@ static FirstMoveResult SearchFirstMove(Position* pos, PlyState* node, NodeFrame*
   Move move;
   PlyState* child = nullptr;
   while ((move = NextMove(pos, node))) {
-    PrefetchChild(node, move);
+    PrefetchChild(pos, node, move);
     node->move = move;
     if ((child = MakeMove(pos, node))) break;
   }
@@ -198,7 +196,7 @@ static void SearchRemainingMoves(Position* pos, PlyState* node, NodeFrame* f) {
   Move move;
   while ((move = NextMove(pos, node))) {
     if (Prunable(pos, node, f, move)) continue;
-    PrefetchChild(node, move);
+    PrefetchChild(pos, node, move);
     node->move = move;
     PlyState* child = MakeMove(pos, node);
     if (!child) continue;
@@ -206,9 +204,9 @@ static void SearchRemainingMoves(Position* pos, PlyState* node, NodeFrame* f) {
     if (reduceLate && node->listsMade == 3 && node->legalCount >= 5 && 4 * node->legalCount > node->moveTotal &&
         !GivesDirectCheck(pos, node, move)) {
       const int s = SearchChild(pos, child, f->alpha, f->alpha + 1, std::max(depth - 2, 0), f->extensionCount);
-      if (SearchStopped() || s <= f->bestScore) {
+      if (SearchStopped(pos) || s <= f->bestScore) {
         UnmakeMove(pos, node);
-        if (SearchStopped()) return;
+        if (SearchStopped(pos)) return;
         continue;
       }
     }
@@ -216,7 +214,7 @@ static void SearchRemainingMoves(Position* pos, PlyState* node, NodeFrame* f) {
     bool better = true;
     if (score <= f->bestScore) {
       better = false;
-      if (score <= f->alpha && SingularDepth == 0 && IsQuiet(move)) AddHistory(pos, node->side, move, -1);
+      if (score <= f->alpha && pos->search.singularDepth == 0 && IsQuiet(move)) AddHistory(pos, node->side, move, -1);
     } else if (score > f->alpha && score < f->beta) {
       const int s = score;
       const int second = SearchChild(pos, child, s - 1, f->beta, depth, f->extensionCount);
@@ -230,7 +228,7 @@ static void SearchRemainingMoves(Position* pos, PlyState* node, NodeFrame* f) {
       }
     }
     UnmakeMove(pos, node);
-    if (SearchStopped()) return;
+    if (SearchStopped(pos)) return;
     if (!better) continue;
     f->bestScore = score;
     f->bestMove = move;
@@ -283,16 +281,16 @@ static void UpdateKillersAndHistory(Position* pos, const PlyState* node, const N
   AddHistory(pos, node->side, move, d * d * d);
 }
 
-static bool SingularTestApplies(const PlyState* node, const NodeFrame* f) {
-  const int plyLimit = f->bestMove & MoveTacticalMask ? SingularPlyLimit / 2 : SingularPlyLimit;
-  return f->singularTest && SingularSwitch && f->bestMove && f->depth > 3 && SingularDepth + VerifyDepth == 0 &&
-         !node->hangingFlag && IsOrdinary(f->bestScore) && NullDepth + f->ext == 0 && node->ply < plyLimit;
+static bool SingularTestApplies(const Position* pos, const PlyState* node, const NodeFrame* f) {
+  const int plyLimit = f->bestMove & MoveTacticalMask ? pos->search.singularPlyLimit / 2 : pos->search.singularPlyLimit;
+  return f->singularTest && SingularSwitch && f->bestMove && f->depth > 3 && pos->search.singularDepth + pos->search.verifyDepth == 0 &&
+         !node->hangingFlag && IsOrdinary(f->bestScore) && pos->search.nullDepth + f->ext == 0 && node->ply < plyLimit;
 }
 
 int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int allowNull, int extensionCount) {
   KESTRANE_ASSERT(PositionIsOk(pos, node));
-  if (pos->nodeCount >= NextPollPoint) Poll(pos);
-  if (SearchStopped()) return 0;
+  if (pos->nodeCount >= pos->search.nextPollPoint) Poll(pos);
+  if (SearchStopped(pos)) return 0;
   PrefetchTransSlots(node->side, node->key1);
   ResetPicker(node);
   node->flags &= ~SearchFlagBits;
@@ -312,19 +310,19 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
     f.fiftyPending = true;
   }
   if (node->menCount <= TablebasePieceLimit &&
-      (((LastMove(node) & MoveTacticalMask) && ply <= RootDepth - TablebaseDepthCut) || (ply == 2 && !f.fiftyPending))) {
+      (((LastMove(node) & MoveTacticalMask) && ply <= pos->search.rootDepth - TablebaseDepthCut) || (ply == 2 && !f.fiftyPending))) {
     const int result = TimedTablebaseProbe(pos, node);
     if (result != NoTablebaseScore) {
-      TablebaseHits++;
-      NextPollPoint = NextPollPoint > 250 ? NextPollPoint - 250 : 0;
+      pos->search.tablebaseHits++;
+      pos->search.nextPollPoint = pos->search.nextPollPoint > 250 ? pos->search.nextPollPoint - 250 : 0;
       return Leave(node, result > 0 ? result - ply : result < 0 ? result + ply : TablebaseDrawScore(node));
     }
   }
   if (node->menCount <= SyzygyPieceLimit) {
     const int result = ProbeSyzygyInSearch(pos, node, depth);
     if (result != NoTablebaseScore) {
-      TablebaseHits++;
-      NextPollPoint = NextPollPoint > 250 ? NextPollPoint - 250 : 0;
+      pos->search.tablebaseHits++;
+      pos->search.nextPollPoint = pos->search.nextPollPoint > 250 ? pos->search.nextPollPoint - 250 : 0;
       return Leave(node, result);
     }
   }
@@ -339,7 +337,7 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
 
   if (!f.inCheck && f.ext == 0) {
     if (node->hangingFlag && ply > HangingReductionPlyLimit) f.depth--;
-    const int optimistic = f.lazy + PositionalMax[side];
+    const int optimistic = f.lazy + TablesOf(pos)->bounds.positionalMax[side];
     if (FutilitySwitch && optimistic < alpha) {
       const int gain = ThreatGain(pos, node);
       if (optimistic + gain < alpha) {
@@ -368,11 +366,11 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
       f.bestMove = 0;
       cutBeforeMoves = true;
     }
-    if (SearchStopped()) return 0;
+    if (SearchStopped(pos)) return 0;
     if (!cutBeforeMoves) cutBeforeMoves = MultiCut(pos, node, &f);
-    if (SearchStopped()) return 0;
+    if (SearchStopped(pos)) return 0;
     if (!cutBeforeMoves && f.depth > 3 && !node->hashMove1) FindHashMove(pos, node, &f);
-    if (SearchStopped()) return 0;
+    if (SearchStopped(pos)) return 0;
   }
 
   // The move loop runs again (once each) after the hash-disagreement search or a singular
@@ -381,24 +379,24 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
   for (;;) {
     if (!cutByEntry && !cutBeforeMoves) {
       const FirstMoveResult first = SearchFirstMove(pos, node, &f);
-      if (SearchStopped()) return 0;
+      if (SearchStopped(pos)) return 0;
       if (first == NodeFinished) return Leave(node, f.bestScore);
       if (first == FirstMoveSearched && !disagreementDone && f.depth > 3 && (node->flags & HashLowerFlag)) {
         disagreementDone = true;
         HashDisagreementSearch(pos, node, &f);
-        if (SearchStopped()) return 0;
+        if (SearchStopped(pos)) return 0;
         f.alpha = f.alphaIn;
         continue;
       }
       if (first == FirstMoveSearched) SearchRemainingMoves(pos, node, &f);
-      if (SearchStopped()) return 0;
+      if (SearchStopped(pos)) return 0;
     }
     if (!cutByEntry) StoreResult(node, &f);
     UpdateKillersAndHistory(pos, node, &f);
-    if (!SingularTestApplies(node, &f)) break;
+    if (!SingularTestApplies(pos, node, &f)) break;
     f.singularTest = false;
     if (!IsBestMoveSingular(pos, node, &f)) {
-      if (SearchStopped()) return 0;
+      if (SearchStopped(pos)) return 0;
       break;
     }
     node->flags |= SingularFlag;

@@ -1,5 +1,6 @@
 // The main alpha-beta search, with the globals the root sets.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include "board/position.h"
 
@@ -15,20 +16,16 @@ constexpr int NoTablebaseScore = 30001;
 
 int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int allowNull, int extensionCount);
 
-// Set by the root search for every iteration.
-extern int32_t RootDepth;
-extern int32_t MaxSearchPly;
-extern int32_t SingularPlyLimit;
-extern int32_t NullMaterialPlyLimit;
-extern int32_t NullReductionThreshold;
+// Set by the root search before its threads start; read-only while they search. The limits
+// of each iteration and the counters a search writes are the context's (Position::search).
 extern int32_t RootBalance;            // White material - Black material at the root
 extern int32_t RepetitionShift;        // 2 in endgame-like classes, else 1
 // Tablebases: positions of at most TablebasePieceLimit men are probed (0: none); a capture
-// or promotion is probed only while ply <= RootDepth - TablebaseDepthCut. Hits are counted
-// for the reports.
-extern int32_t TablebasePieceLimit;
-extern int32_t TablebaseDepthCut;
-extern int32_t TablebaseHits;
+// or promotion is probed only while ply <= rootDepth - TablebaseDepthCut. The main search
+// thread changes both during a search (giving the tables up, probing less deep); hits are
+// counted per context (Position::search) for the reports.
+extern std::atomic<int32_t> TablebasePieceLimit;
+extern std::atomic<int32_t> TablebaseDepthCut;
 // A tablebase result as a score from the side to move's view, one point nearer to zero than
 // the mate it announces (so a found mate is preferred): mate in n moves 30000 - 2n, mated in
 // n moves -29999 + 2n, checkmated -29999, draw 0; NoTablebaseScore for distances no table
@@ -43,8 +40,6 @@ int TimedTablebaseProbe(Position* pos, PlyState* node);
 // A tablebase draw: +1 for the side with more material, -1 for the side with less, else 0.
 int TablebaseDrawScore(const PlyState* node);
 
-// Nesting counters of the special searches, zeroed at the start of each search.
-extern int32_t NullDepth, SingularDepth, VerifyDepth, MultiCutDepth;
 
 // History counters stay below this, far from the killer scores and the list end marker.
 constexpr int32_t HistoryCap = 0x40000000;

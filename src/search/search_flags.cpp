@@ -3,6 +3,7 @@
 std::atomic<int32_t> StopFlag{0};
 std::atomic<SearchModeKind> SearchMode{SearchIdle};
 std::atomic<int32_t> NextBestFlag{0};
+std::atomic<int32_t> HelpersStopFlag{0};
 
 // Guards the changes of the flags above that must not interleave; held for a few
 // instructions only, never across a callback.

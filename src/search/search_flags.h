@@ -15,6 +15,9 @@ extern std::atomic<int32_t> StopFlag;           // the search returns at its nex
 extern std::atomic<SearchModeKind> SearchMode;  // read by the search; written through the functions below
 // Set by the host to ask for the next-best move; a stop command clears it.
 extern std::atomic<int32_t> NextBestFlag;
+// Set by the main search thread once its search is over: the helper threads end theirs at
+// their next node. Cleared once every helper is back.
+extern std::atomic<int32_t> HelpersStopFlag;
 
 // Starts a session in `mode` (thinking or pondering) when the engine is idle: the stop flag
 // of an earlier request is cleared. False when a session is already running.

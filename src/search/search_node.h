@@ -4,6 +4,7 @@
 #include <atomic>
 #include "search/search.h"
 #include "board/piece_values.h"
+#include "eval/eval_tables.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_hash.h"
 #include "eval/prepare_root.h"
@@ -34,7 +35,7 @@ struct NodeFrame {
 // evaluation-cache entry and, after a pawn move or capture, its pawn-table entry, while the move is still being tested and made. The rights in the
 // prefetch are the node's (a move that changes them just misses). Castling and en passant are
 // left to the child. A quiescence child reads table A only, so table B is left alone there.
-inline void PrefetchChild(const PlyState* node, Move move, bool quiesceChild = false) {
+inline void PrefetchChild(const Position* pos, const PlyState* node, Move move, bool quiesceChild = false) {
   if (move & (MoveCastle | MoveEnPassant | MoveNull)) return;
   const uint32_t key1 = ChildKey1(node, move);
   if (quiesceChild)
@@ -49,10 +50,15 @@ inline void PrefetchChild(const PlyState* node, Move move, bool quiesceChild = f
   if (IsPawnCode(mover)) pawnKey1 ^= ZobristKey1[mover][MoveFrom(move)];
   if (IsPawnCode(mover) && !MovePromotion(move)) pawnKey1 ^= ZobristKey1[mover][MoveTo(move)];
   if (IsPawnCode(captured)) pawnKey1 ^= ZobristKey1[captured][MoveTo(move)];
-  PrefetchPawnEntry(pawnKey1);
+  PrefetchPawnEntry(pos, pawnKey1);
 }
 
-inline bool SearchStopped() { return StopFlag.load(std::memory_order_relaxed) != 0; }
+// A stop request, the end of the main thread's search (which only helpers are still in), or
+// a helper's own end.
+inline bool SearchStopped(const Position* pos) {
+  return (StopFlag.load(std::memory_order_relaxed) | HelpersStopFlag.load(std::memory_order_relaxed) |
+          pos->search.abort) != 0;
+}
 
 // Search of the child after `move` from the node, with the window (alpha, beta) and depth
 // from the node's view; returns the score from the node's view. The move must be made.

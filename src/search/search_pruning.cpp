@@ -12,9 +12,9 @@ constexpr int MultiCutMoves = 10;
 static bool EndgameClass() { return (PhaseCode & 0x64) != 0; }
 
 // A threat extension: once per line twice at most, near the root, on the main line only.
-static void ExtendForThreat(const PlyState* node, NodeFrame* f) {
-  if (f->lazy >= f->alpha - 75 && NullDepth + VerifyDepth + f->ext == 0 && f->extensionCount <= 1 &&
-      node->ply < RootDepth) {
+static void ExtendForThreat(const Position* pos, const PlyState* node, NodeFrame* f) {
+  if (f->lazy >= f->alpha - 75 && pos->search.nullDepth + pos->search.verifyDepth + f->ext == 0 && f->extensionCount <= 1 &&
+      node->ply < pos->search.rootDepth) {
     f->extensionCount++;
     f->depth++;
   }
@@ -23,12 +23,12 @@ static void ExtendForThreat(const PlyState* node, NodeFrame* f) {
 static bool NullMoveAllowed(const Position* pos, const PlyState* node, const NodeFrame* f) {
   const int side = node->side;
   if (node->flags & (InCheckFlag | ThreatFlag | HashUpperFlag)) return false;
-  if (f->depth <= 1 || f->lazy + PositionalMax[side] <= f->alpha) return false;
-  if (node->ply < NullMaterialPlyLimit && node->phaseCount[side] == 0) return false;
+  if (f->depth <= 1 || f->lazy + TablesOf(pos)->bounds.positionalMax[side] <= f->alpha) return false;
+  if (node->ply < pos->search.nullMaterialPlyLimit && node->phaseCount[side] == 0) return false;
   // Zugzwang guards: a king with room in the endgame, free pawn moves in pawn endings.
   if (EndgameClass() && !KingHasFreeSquare(pos, node)) return false;
   const bool pawnEnding = node->phaseCount[White] == 0 && node->phaseCount[Black] == 0;
-  if ((pawnEnding || node->ply < NullMaterialPlyLimit) && !HasTwoFreePawnPushes(pos, node)) return false;
+  if ((pawnEnding || node->ply < pos->search.nullMaterialPlyLimit) && !HasTwoFreePawnPushes(pos, node)) return false;
   return true;
 }
 
@@ -38,19 +38,19 @@ int NullMoveCutoff(Position* pos, PlyState* node, NodeFrame* f, int* score) {
   node->move = MoveNull;
   PlyState* child = MakeMove(pos, node);
   if (!child) return 0;
-  NullDepth++;
+  pos->search.nullDepth++;
   int reduced = f->depth - 3;
-  if (f->ext == 0 && (f->depth - 3 >= NullReductionThreshold || f->lazy + PositionalMin[side] > f->beta + 325))
+  if (f->ext == 0 && (f->depth - 3 >= pos->search.nullReductionThreshold || f->lazy + TablesOf(pos)->bounds.positionalMin[side] > f->beta + 325))
     reduced = f->depth - 4;
   const bool ordinaryBeta = f->beta > -MateThreshold && f->beta < MateThreshold;
   const int nullBeta = ordinaryBeta ? f->beta - std::min(ply - 1, 5) : f->beta;
   const int s = -Search(pos, child, -nullBeta, -nullBeta + 1, std::max(reduced, 0), 0, f->extensionCount);
   UnmakeMove(pos, node);
-  NullDepth--;
-  if (SearchStopped()) return 0;
+  pos->search.nullDepth--;
+  if (SearchStopped(pos)) return 0;
   if (s < nullBeta && s <= -MateThreshold) {
     node->flags |= ThreatFlag;
-    ExtendForThreat(node, f);
+    ExtendForThreat(pos, node, f);
     return 0;
   }
   if (s < nullBeta || f->beta != f->alpha + 1) return 0;
@@ -68,12 +68,12 @@ int MultiCut(Position* pos, PlyState* node, NodeFrame* f) {
   if (ply >= 2 && ((node[-1].flags | node[-2].flags) & InCheckFlag)) return 0;
   if (f->beta != f->alpha + 1 || f->ext != 0 || QueenMatePattern(pos, node)) return 0;
   int reduced = std::max(f->depth - 3, 0);
-  if (reduced >= NullReductionThreshold || f->lazy + PositionalMin[node->side] > f->beta + 325)
+  if (reduced >= pos->search.nullReductionThreshold || f->lazy + TablesOf(pos)->bounds.positionalMin[node->side] > f->beta + 325)
     reduced = std::max(reduced - 1, 0);
 
   int successes = 0, legal = 0;
   Move first = 0, last = 0, move;
-  MultiCutDepth++;
+  pos->search.multiCutDepth++;
   while (legal < MultiCutMoves && (move = NextMove(pos, node))) {
     node->move = move;
     PlyState* child = MakeMove(pos, node);
@@ -82,7 +82,7 @@ int MultiCut(Position* pos, PlyState* node, NodeFrame* f) {
     const int s = SearchChild(pos, child, f->beta, f->beta + 1, reduced, f->extensionCount);
     UnmakeMove(pos, node);
     last = move;
-    if (SearchStopped() || s <= -MateThreshold) break;
+    if (SearchStopped(pos) || s <= -MateThreshold) break;
     if (s > f->beta) {
       if (!first) {
         first = move;
@@ -93,8 +93,8 @@ int MultiCut(Position* pos, PlyState* node, NodeFrame* f) {
       if (successes >= 2) break;
     }
   }
-  MultiCutDepth--;
-  if (SearchStopped()) return 0;
+  pos->search.multiCutDepth--;
+  if (SearchStopped(pos)) return 0;
   if (successes >= 2) {
     f->bestScore = f->beta;
     f->bestMove = first;
@@ -110,27 +110,27 @@ int MultiCut(Position* pos, PlyState* node, NodeFrame* f) {
 void FindHashMove(Position* pos, PlyState* node, NodeFrame* f) {
   const int depth = std::min(f->depth - 3, f->depth / 2);
   Move move;
-  VerifyDepth++;
+  pos->search.verifyDepth++;
   while ((move = NextMove(pos, node))) {
     node->move = move;
     PlyState* child = MakeMove(pos, node);
     if (!child) continue;
     const int s = SearchChild(pos, child, f->beta, f->beta + 1, depth, f->extensionCount);
     UnmakeMove(pos, node);
-    if (SearchStopped()) break;
+    if (SearchStopped(pos)) break;
     if (s > f->beta) {
       node->hashMove1 = move;
       break;
     }
   }
-  VerifyDepth--;
+  pos->search.verifyDepth--;
   ResetPicker(node);
 }
 
 void HashDisagreementSearch(Position* pos, PlyState* node, NodeFrame* f) {
-  VerifyDepth++;
+  pos->search.verifyDepth++;
   // The first pass goes on after the first move; later passes run the whole list again.
-  for (int depth = f->depth % 2 == 0 ? 1 : 2; depth <= f->depth - 3 && !SearchStopped(); depth += 2) {
+  for (int depth = f->depth % 2 == 0 ? 1 : 2; depth <= f->depth - 3 && !SearchStopped(pos); depth += 2) {
     Move move;
     while ((move = NextMove(pos, node))) {
       node->move = move;
@@ -138,7 +138,7 @@ void HashDisagreementSearch(Position* pos, PlyState* node, NodeFrame* f) {
       if (!child) continue;
       const int s = SearchChild(pos, child, f->alpha, f->alpha + 1, depth, f->extensionCount);
       UnmakeMove(pos, node);
-      if (SearchStopped()) break;
+      if (SearchStopped(pos)) break;
       if (s > f->alpha) {
         node->hashMove1 = move;
         break;
@@ -146,16 +146,16 @@ void HashDisagreementSearch(Position* pos, PlyState* node, NodeFrame* f) {
     }
     ResetPicker(node);
   }
-  VerifyDepth--;
+  pos->search.verifyDepth--;
   ResetPicker(node);
 }
 
 int IsBestMoveSingular(Position* pos, PlyState* node, NodeFrame* f) {
   const int target = f->bestScore - 100;
-  const int depth = f->depth - 3 >= NullReductionThreshold ? f->depth - 4 : f->depth - 3;
+  const int depth = f->depth - 3 >= pos->search.nullReductionThreshold ? f->depth - 4 : f->depth - 3;
   int singular = 1;
   Move move;
-  SingularDepth++;
+  pos->search.singularDepth++;
   ResetPicker(node);
   while ((move = NextMove(pos, node))) {
     if (move == f->bestMove) continue;
@@ -164,11 +164,11 @@ int IsBestMoveSingular(Position* pos, PlyState* node, NodeFrame* f) {
     if (!child) continue;
     const int s = SearchChild(pos, child, target, target + 1, depth, f->extensionCount);
     UnmakeMove(pos, node);
-    if (SearchStopped() || s > target) {
+    if (SearchStopped(pos) || s > target) {
       singular = 0;
       break;
     }
   }
-  SingularDepth--;
+  pos->search.singularDepth--;
   return singular;
 }

@@ -44,7 +44,7 @@ void RankSyzygyRoot(Position* pos, PlyState* root) {
   if (root->menCount > SyzygyPieceLimit || RootInfo.count == 0) return;
   const int rule50 = Syzygy50MoveRule ? std::min(ReversiblePlies(pos, root), 100) : 0;
   if (!SyzygyProbeRoot(pos, root, rule50, &Probed)) return;
-  TablebaseHits++;
+  pos->search.tablebaseHits++;
 
   // The moves still on the root list, with their class for the side to move.
   SyzygyMoveResult listed[MaxRootMoves];

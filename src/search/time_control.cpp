@@ -11,6 +11,7 @@
 #include "search/search_flags.h"
 #include "search/search_reports.h"
 #include "search/search_request.h"
+#include "search/search_threads.h"
 
 static RootTimeState TimeState = {.mode = TimeFixedDepth, .target = 0, .extra = 0, .allocated = 0, .hardLimit = 0,
                                   .depthLimit = 3, .clockCap = INT32_MAX, .timeLeft = 0, .increment = 0,
@@ -20,8 +21,7 @@ const RootTimeState& RootTime = TimeState;
 
 int32_t SpeedEstimate = 100000;
 uint64_t PollInterval = 25000;
-int32_t TablebaseTime = 0;
-uint64_t NextPollPoint = 1000;
+std::atomic<int32_t> TablebaseTime{0};
 
 constexpr int32_t MinimumTarget = 28;
 constexpr int32_t MinimumHardLimit = 58;
@@ -243,10 +243,14 @@ static void WaitWhilePondering() {
 }
 
 void Poll(Position* pos) {
+  if (pos->search.threadIndex != 0) {
+    HelperPoll(pos);
+    return;
+  }
   int32_t t = ElapsedMs();
   if (TimeState.nodeLimit > 0) {
-    uint64_t needed = uint64_t(TimeState.nodeLimit) * (!NoTroubleFlag && RootDepth <= 1 ? 8 : 1);
-    if (pos->nodeCount >= needed) {
+    uint64_t needed = uint64_t(TimeState.nodeLimit) * (!NoTroubleFlag && pos->search.rootDepth <= 1 ? 8 : 1);
+    if (SearchNodeCount(pos) >= needed) {
       WaitWhilePondering();
       StopFlag.store(1, std::memory_order_relaxed);
     }
@@ -258,11 +262,11 @@ void Poll(Position* pos) {
   // overrun it: poll at least four times within the cap.
   if (InClockMode() && TimeState.clockCap < ClockCapForFinePolls)
     interval = std::min<uint64_t>(interval, std::max<uint64_t>(uint64_t(SpeedEstimate) * uint64_t(std::max(TimeState.clockCap, 0)) / 160, 100));
-  NextPollPoint = pos->nodeCount + interval;
+  pos->search.nextPollPoint = pos->nodeCount + interval;
   if (t >= 2000) {
     if (t - LastTablebaseCheck >= 2000) {
       LastTablebaseCheck = t;
-      if (TablebaseDepthCut < RootDepth - 10 && int64_t(TablebaseTime) * 100 > int64_t(TablebaseTimeShare) * t)
+      if (TablebaseDepthCut < pos->search.rootDepth - 10 && int64_t(TablebaseTime) * 100 > int64_t(TablebaseTimeShare) * t)
         TablebaseDepthCut++;
     }
     ReportPeriodicNodes(pos);
@@ -270,9 +274,9 @@ void Poll(Position* pos) {
   if (StopFlag.load(std::memory_order_relaxed)) return;
   ApplyPonderHit(t);
   if (SearchMode.load(std::memory_order_relaxed) != SearchThinking) return;
-  if (RootDepth > 4 &&
+  if (pos->search.rootDepth > 4 &&
       (t >= TimeState.hardLimit || (NoTroubleFlag && int64_t(t) >= int64_t(TimeState.allocated) + TimeState.extra + TimeState.target)))
     StopFlag.store(1, std::memory_order_relaxed);
   // Past the reserve the clock wins over the wish to finish a shallow iteration.
-  if (InClockMode() && RootDepth > 1 && t >= TimeState.clockCap) StopFlag.store(1, std::memory_order_relaxed);
+  if (InClockMode() && pos->search.rootDepth > 1 && t >= TimeState.clockCap) StopFlag.store(1, std::memory_order_relaxed);
 }

@@ -1,6 +1,7 @@
 // Time modes and budgets, the clock checks of the search and the start-up speed calibration.
 // Every time is in milliseconds of wall-clock time from the start of the search.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 enum TimeModeKind { TimeFixedMove = 0, TimeFixedDepth = 1, TimeMovesToGo = 2, TimeWholeGame = 3 };
@@ -56,9 +57,9 @@ void CheckPonderHit();
 
 extern int32_t SpeedEstimate;  // nodes between clock checks after the first five seconds
 extern uint64_t PollInterval;  // nodes between clock checks in the first five seconds
-extern int32_t TablebaseTime;  // ms spent in tablebase probes during this search
+extern std::atomic<int32_t> TablebaseTime;  // ms spent in tablebase probes during this search, by every thread
 
 struct Position;
-// The clock, node-limit and stop check, run by the search when NodeCount reaches NextPollPoint.
+// The clock, node-limit and stop check, run by the main search thread when its node count
+// reaches pos->search.nextPollPoint.
 void Poll(Position* pos);
-extern uint64_t NextPollPoint;

@@ -4,6 +4,7 @@
 #include "eval/eval_cache.h"
 #include "search/learned_list.h"
 #include "search/principal_variation.h"
+#include "search/search_threads.h"
 #include "platform/platform.h"
 
 // A small table that is always there, so that the search never runs without one, even
@@ -17,7 +18,7 @@ uint32_t TransSize = BuiltinEntries;
 uint32_t TransGeneration = 2;
 uint32_t GenerationSignature[32];
 uint32_t CurrentEvalSignature;
-uint32_t HashfullCount;
+std::atomic<uint32_t> HashfullCount{0};
 
 static bool TablesOwned;  // the four arrays came from the heap
 static int TransKb = 4;
@@ -34,7 +35,7 @@ void MapGenerationSignatures(uint32_t signature) {
 }
 
 int HashfullPermill() {
-  uint64_t permill = uint64_t(HashfullCount) * 500 / TransSize;
+  uint64_t permill = uint64_t(HashfullCount.load(std::memory_order_relaxed)) * 500 / TransSize;
   return permill > 1000 ? 1000 : int(permill);
 }
 
@@ -48,7 +49,7 @@ void StoreTransEntry(int side, uint32_t key1, uint32_t key2, Move move, uint32_t
                      int depth, uint32_t flagByte) {
   TransEntry* a = TransSlotA(side, key1);
   TransEntry* b = TransSlotB(side, key1);
-  const TransEntry old = *a;
+  const TransEntry old = LoadTransSlot(a);
   const uint32_t oldGeneration = EntryGeneration(old);
   const int d = int(int8_t(ClampDepth(depth)));
   if (EntryDepth(old) > d && oldGeneration == TransGeneration) {
@@ -63,22 +64,24 @@ void StoreTransEntry(int side, uint32_t key1, uint32_t key2, Move move, uint32_t
       WriteTransEntry(a, key2, move, move2, PackTransData(score, d, flagByte | 1));
     return;
   }
-  if (EntryKey(old) != key2) *b = old;
-  if (oldGeneration != TransGeneration || EntryDepth(old) <= 0) HashfullCount++;
+  if (EntryKey(old) != key2) StoreTransSlot(b, old);
+  if (oldGeneration != TransGeneration || EntryDepth(old) <= 0)
+    HashfullCount.store(HashfullCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   WriteTransEntry(a, key2, move, move2, PackTransData(score, d, flagByte | TransGeneration));
 }
 
 void StoreQuiesceEntry(int side, uint32_t key1, uint32_t key2, Move move, int score, int depth,
                        uint32_t flagByte) {
   TransEntry* a = TransSlotA(side, key1);
-  const uint32_t generation = EntryGeneration(*a);
-  if (EntryDepth(*a) > 0 && (generation == TransGeneration || generation == 1)) return;
+  const TransEntry old = LoadTransSlot(a);
+  const uint32_t generation = EntryGeneration(old);
+  if (EntryDepth(old) > 0 && (generation == TransGeneration || generation == 1)) return;
   WriteTransEntry(a, key2, move, 0, PackTransData(score, int(int8_t(ClampDepth(depth))), flagByte | TransGeneration));
 }
 
 void StoreRootEntry(int side, uint32_t key1, uint32_t key2, Move move, int score, int depth) {
   TransEntry* a = TransSlotA(side, key1);
-  const TransEntry old = *a;
+  const TransEntry old = LoadTransSlot(a);
   const uint32_t oldGeneration = EntryGeneration(old);
   const int d = int(int8_t(ClampDepth(depth)));
   if (EntryDepth(old) > d && oldGeneration == TransGeneration) return;
@@ -177,6 +180,7 @@ void ClearTransTable() {
 void ClearHashTables() {
   ClearTransTable();
   ClearEvalTables();
+  ClearHelperTables();
 }
 
 int64_t HashOptionKb(int64_t megabytes) {

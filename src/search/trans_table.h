@@ -2,6 +2,7 @@
 // entries, generations with their evaluation signatures, replacement, the hashfull count,
 // and the sizing of the "Hash" memory shared with the evaluation cache.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include "board/check.h"
@@ -48,8 +49,9 @@ extern uint32_t TransSize;
 extern uint32_t TransGeneration;
 extern uint32_t GenerationSignature[32];
 extern uint32_t CurrentEvalSignature;
-// Stores of this search that filled a table-A slot of another generation or depth <= 0.
-extern uint32_t HashfullCount;
+// Stores of this search that filled a table-A slot of another generation or depth <= 0,
+// counted by every search thread (an increment lost between two threads does not matter).
+extern std::atomic<uint32_t> HashfullCount;
 
 inline TransEntry* TransSlotA(int side, uint32_t key1) { return &TransTableA[side][key1 % TransSize]; }
 inline TransEntry* TransSlotB(int side, uint32_t key1) { return &TransTableB[side][key1 % TransSize]; }
@@ -73,18 +75,32 @@ inline uint32_t ChildKey1(const PlyState* node, Move move) {
 // and the singular bit, a score within the mate range.
 int TransEntryIsOk(const TransEntry& e);
 
+// The search threads share the table: its slots are read and written word by word with
+// relaxed atomic accesses (plain moves), and an entry torn by two writers fails its lock.
+inline TransEntry LoadTransSlot(const TransEntry* slot) {
+  TransEntry e;
+  e.lock = __atomic_load_n(&slot->lock, __ATOMIC_RELAXED);
+  e.move = __atomic_load_n(&slot->move, __ATOMIC_RELAXED);
+  e.move2 = __atomic_load_n(&slot->move2, __ATOMIC_RELAXED);
+  e.data = __atomic_load_n(&slot->data, __ATOMIC_RELAXED);
+  return e;
+}
+inline void StoreTransSlot(TransEntry* slot, const TransEntry& e) {
+  __atomic_store_n(&slot->lock, e.lock, __ATOMIC_RELAXED);
+  __atomic_store_n(&slot->move, e.move, __ATOMIC_RELAXED);
+  __atomic_store_n(&slot->move2, e.move2, __ATOMIC_RELAXED);
+  __atomic_store_n(&slot->data, e.data, __ATOMIC_RELAXED);
+}
+
 // Copies the slot into *out and checks the lock; 1 when it belongs to key2.
 inline int ReadTransEntry(const TransEntry* slot, uint32_t key2, TransEntry* out) {
-  *out = *slot;
+  *out = LoadTransSlot(slot);
   if ((out->lock ^ out->move ^ out->move2 ^ out->data) != key2) return 0;
   KESTRANE_ASSERT(TransEntryIsOk(*out));
   return 1;
 }
 inline void WriteTransEntry(TransEntry* slot, uint32_t key2, uint32_t move, uint32_t move2, uint32_t data) {
-  slot->lock = key2 ^ move ^ move2 ^ data;
-  slot->move = move;
-  slot->move2 = move2;
-  slot->data = data;
+  StoreTransSlot(slot, TransEntry{key2 ^ move ^ move2 ^ data, move, move2, data});
 }
 // The key2 an entry was sealed with (its lock with the data words taken out).
 inline uint32_t EntryKey(const TransEntry& e) { return e.lock ^ e.move ^ e.move2 ^ e.data; }

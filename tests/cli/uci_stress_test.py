@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Protocol stress test of the kestrane program's UCI mode.
 
-  tests/cli/uci_stress_test.py [build/kestrane] [--rounds N] [--seed S]
+  tests/cli/uci_stress_test.py [build/kestrane] [--rounds N] [--seed S] [--threads N]
   tests/cli/uci_stress_test.py "wine build-win64/kestrane.exe"    (a command with arguments)
 
 Sends commands back to back, the way GUIs do (ponder misses and hits, analysis stepping,
@@ -238,6 +238,8 @@ def options_between(e, rng):
     e.go("movetime 30")
     e.send("setoption name Hash value " + str(rng.choice([8, 16, 32])))
     e.send("setoption name Clear Hash")
+    if THREADS > 1:
+        e.send("setoption name Threads value " + str(rng.choice([1, 2, THREADS])))
     e.position(moves=random_game(rng, 4))
     e.go("nodes 3000")
     e.send("setoption name MultiPV value 1")
@@ -268,12 +270,25 @@ def bad_input(e, rng):
     e.go("depth 2")
     e.send("ponderhit")
     e.send("frobnicate")
+    for threads in ("0", "-3", "100000", "many"):
+        e.send("setoption name Threads value " + threads)
     e.go("wtime abc btime")
     e.position()
 
 
+def stop_storm(e, rng):
+    """Stops sent a thousand times a second, through a search and after its end."""
+    e.position(moves=random_game(rng, rng.randrange(0, 20)))
+    e.go("infinite")
+    for _ in range(rng.randrange(20, 60)):
+        e.send("stop")
+        time.sleep(0.001)
+
+
 SEQUENCES = [ponder_miss, ponder_hit, analysis_stepping, go_then_stop, options_between, mid_search_commands,
-             bad_input]
+             bad_input, stop_storm]
+
+THREADS = 1
 
 
 def end_of_input(path, env, closing):
@@ -304,13 +319,18 @@ def main():
     parser.add_argument("program", nargs="?", default="build/kestrane")
     parser.add_argument("--rounds", type=int, default=6)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--threads", type=int, default=1, help="the Threads option of the searches")
     args = parser.parse_args()
+    global THREADS
+    THREADS = args.threads
     rng = random.Random(args.seed)
     env = dict(os.environ)
 
     e = Engine(args.program, env)
     e.send("uci")
     e.send("setoption name Position Learning value false")
+    if THREADS > 1:
+        e.send(f"setoption name Threads value {THREADS}")
     e.sync("start")
     for round_number in range(args.rounds):
         order = SEQUENCES[:]

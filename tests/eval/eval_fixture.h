@@ -11,6 +11,7 @@
 #include "board/playable.h"
 #include "board/position.h"
 #include "eval/eval_cache.h"
+#include "eval/eval_tables.h"
 #include "eval/evaluate.h"
 #include "eval/prepare_root.h"
 #include "eval/running_bounds.h"
@@ -28,7 +29,7 @@ struct EvalSetup {
     EXPECT_EQ(IsPlayablePosition(RootBoard, &RootStateNow), 1) << fen;
     LoadRootIntoPosition(pos.get());
     root = PrepareRoot(pos.get(), &GameHistory[GameLength]);
-    ResetRunningBounds();
+    ResetRunningBounds(pos.get());
     SetDrawContempt(root->side);
     return root;
   }

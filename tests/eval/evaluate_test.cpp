@@ -28,11 +28,11 @@ int Positional(Position* pos, PlyState* ps, int alpha, int beta, int* drawFlag) 
 // Bounds that never cut: no lazy exit and no skipped centre term.
 void OpenBounds() {
   for (int side = 0; side < 2; side++) {
-    PositionalMax[side] = 15000;
-    PositionalMin[side] = -15000;
+    DefaultEvalTables.bounds.positionalMax[side] = 15000;
+    DefaultEvalTables.bounds.positionalMin[side] = -15000;
   }
-  CentreMax = 15000;
-  CentreMin = -15000;
+  DefaultEvalTables.bounds.centreMax = 15000;
+  DefaultEvalTables.bounds.centreMin = -15000;
 }
 
 // The positions one legal move away from a root.
@@ -72,8 +72,8 @@ TEST_F(EvaluateTest, CachesNeverChangeAValue) {
       EXPECT_EQ(Positional(pos, child, FullAlpha, FullBeta, &df), cold) << fen;
       // A partial entry (centre skipped), completed later.
       ClearEvalTables();
-      CentreMax = -20000;
-      CentreMin = 20000;
+      DefaultEvalTables.bounds.centreMax = -20000;
+      DefaultEvalTables.bounds.centreMin = 20000;
       Positional(pos, child, m - 50, m + 50, &df);
       partials += EvalCacheProbe(child->side, child->key1 ^ 0, child->key2, EvalSignature, 1, &df, &df);
       OpenBounds();
@@ -94,12 +94,12 @@ TEST_F(EvaluateTest, FullWindowNeverReadsTheCacheButStoresAndSeedsTheBounds) {
   s.Load("8/5pk1/6p1/7p/7P/6P1/5PK1/3R4 w - - 0 40");  // no castling rights: plain keys
   int df = 0;
   EvalCacheStore(s.root->side, s.root->key1, s.root->key2, EvalSignature, 0, 1234, 0);
-  ResetRunningBounds();
+  ResetRunningBounds(s.pos.get());
   int v = EvaluatePosition(s.pos.get(), s.root, lazyEval(s.root), FullAlpha, FullBeta, &df, 0, nullptr);
   EXPECT_NE(v, 1234);
-  EXPECT_EQ(PositionalMax[White], v);
-  EXPECT_EQ(PositionalMin[White], v);
-  EXPECT_EQ(PositionalMin[Black], -v);
+  EXPECT_EQ(DefaultEvalTables.bounds.positionalMax[White], v);
+  EXPECT_EQ(DefaultEvalTables.bounds.positionalMin[White], v);
+  EXPECT_EQ(DefaultEvalTables.bounds.positionalMin[Black], -v);
   int stored = 0, flag = 0;
   ASSERT_EQ(EvalCacheProbe(White, s.root->key1, s.root->key2, EvalSignature, 0, &stored, &flag), 1);
   EXPECT_EQ(stored, v);
@@ -139,7 +139,7 @@ TEST_F(EvaluateTest, NoLazyExitAtPliesZeroAndOne) {
   s.Load(KiwipeteFen);
   int full = s.Full();
   int m = lazyEval(s.root);
-  ResetRunningBounds();  // maxima -15000: every window looks far away
+  ResetRunningBounds(s.pos.get());  // maxima -15000: every window looks far away
   EXPECT_EQ(Evaluate(s.pos.get(), s.root, m - 1, m + 1, -1), full);
   PlyState* deeper = &s.pos->plies[2];
   for (int ply : {1, 2}) {

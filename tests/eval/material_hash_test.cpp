@@ -16,7 +16,7 @@ namespace {
 struct MaterialHashTest : ::testing::Test {
   void SetUp() override {
     SetOptionDefaults();
-    ClearMaterialHash();
+    ClearMaterialHash(&DefaultEvalTables);
   }
   void TearDown() override { SetOptionDefaults(); }
   EvalSetup s;
@@ -47,10 +47,10 @@ TEST_F(MaterialHashTest, KeptWhileTheRootValuesStayAndRightWhenKept) {
   const char* const before = "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQK2R w KQkq - 6 5";
   const char* const after = "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQ1RK1 b kq - 7 5";  // castled
   EXPECT_EQ(WalkLookups(s.Load(before), 2), 0);
-  const int filled = MaterialHashFilled();
+  const int filled = MaterialHashFilled(&DefaultEvalTables);
   EXPECT_GT(filled, 0);
   s.Load(after);
-  EXPECT_EQ(MaterialHashFilled(), filled);  // the same pawns at the root: nothing cleared
+  EXPECT_EQ(MaterialHashFilled(&DefaultEvalTables), filled);  // the same pawns at the root: nothing cleared
   EXPECT_EQ(WalkLookups(s.root, 2), 0);     // and the kept entries are what a fresh balance gives
 }
 
@@ -65,11 +65,11 @@ TEST_F(MaterialHashTest, ClearedWhenTheRootValuesChange) {
       {"4k3/pppppp2/8/8/8/8/PPPPPP2/4K3 w - - 0 1", "4k3/ppppp3/8/8/8/8/PPPPPP2/4K3 w - - 0 1"},
   };
   for (const Case& c : cases) {
-    ClearMaterialHash();
+    ClearMaterialHash(&DefaultEvalTables);
     EXPECT_EQ(WalkLookups(s.Load(c.first), 1), 0) << c.first;
-    EXPECT_GT(MaterialHashFilled(), 0) << c.first;
+    EXPECT_GT(MaterialHashFilled(&DefaultEvalTables), 0) << c.first;
     s.Load(c.second);
-    EXPECT_EQ(MaterialHashFilled(), 0) << c.second;
+    EXPECT_EQ(MaterialHashFilled(&DefaultEvalTables), 0) << c.second;
     EXPECT_EQ(WalkLookups(s.root, 1), 0) << c.second;
   }
 }

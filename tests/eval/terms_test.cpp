@@ -39,7 +39,7 @@ TEST_F(TermsTest, KnightTargetsCoveredByPawnsCountMinusThree) {
 }
 
 TEST_F(TermsTest, OnlyPawnsShortenTheBishopsPawnMobility) {
-  ClearMobilityCache();
+  ClearMobilityCache(&DefaultEvalTables);
   EXPECT_EQ(MobilityTerm(&Node("4k3/8/8/8/8/8/8/2B1K3 w - - 0 1"), White, sq::C1), 10);  // 7 squares
   EXPECT_EQ(MobilityTerm(&Node("4k3/8/8/8/8/4N3/8/2B1K3 w - - 0 1"), White, sq::C1), 10);
   EXPECT_EQ(MobilityTerm(&Node("4k3/8/8/8/8/4P3/8/2B1K3 w - - 0 1"), White, sq::C1), 2);  // 3 squares

@@ -19,8 +19,8 @@ TEST_F(ExtensionTest, ChecksExtendUntilTheSelectiveLimit) {
   ASSERT_TRUE(checked->flags & InCheckFlag);
   SetIterationLimits(6);
   EXPECT_EQ(Extension(checked, 4), 1);
-  EXPECT_EQ(Extension(checked, 5), 0);  // depth + ply reaches MaxSearchPly
-  MaxSearchPly = 10;
+  EXPECT_EQ(Extension(checked, 5), 0);  // depth + ply reaches the selective limit
+  pos->search.maxSearchPly = 10;
   EXPECT_EQ(Extension(checked, 5), 1);
   // A quiet move without check is not extended.
   Load("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");

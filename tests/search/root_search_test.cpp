@@ -218,7 +218,7 @@ TEST_F(RootSearchTest, SingleLegalMoveInAClockSearchStopsAfterDepthTen) {
   // Black's king has one move out of check.
   std::string best = Go("position fen 7k/8/5K2/8/8/8/8/7R b - - 0 1", "wtime 600000 btime 600000");
   EXPECT_EQ(best, "h8g8");
-  EXPECT_LE(RootDepth, 10);
+  EXPECT_LE(EnginePosition->search.rootDepth, 10);
 }
 
 }  // namespace

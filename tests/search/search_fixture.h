@@ -97,31 +97,28 @@ class SearchFixture : public ::testing::Test {
   void NewSearch() {
     std::memset(pos->history, 0, sizeof pos->history);
     std::memset(pos->killers, 0, sizeof pos->killers);
-    NullDepth = SingularDepth = VerifyDepth = MultiCutDepth = 0;
+    pos->search = SearchScalars{};
     AdvanceTransGeneration();
     MapGenerationSignatures(TableSignatureSearch);
     HashfullCount = 0;
     pos->nodeCount = 0;
     StopFlag = 0;
-    NextPollPoint = UINT64_MAX;
+    pos->search.nextPollPoint = UINT64_MAX;
     RootBalance = root->material[White] - root->material[Black];
     RepetitionShift = (PhaseCode & 0x64) ? 2 : 1;
     SetDrawContempt(root->side);
-    ResetRunningBounds();
+    ResetRunningBounds(pos.get());
     Evaluate(pos.get(), root, -30000, 30000, 0);
-    WidenRunningBounds();
-    for (int side = 0; side < 2; side++) {
-      PositionalMax[side] = std::max(PositionalMax[side], 0);
-      PositionalMin[side] = std::min(PositionalMin[side], 0);
-    }
+    WidenRunningBounds(pos.get());
+    SpanZeroInRunningBounds(pos.get());
   }
 
   void SetIterationLimits(int depth) {
-    RootDepth = depth;
-    MaxSearchPly = depth;
-    SingularPlyLimit = depth;
-    NullMaterialPlyLimit = 0;
-    NullReductionThreshold = (PhaseCode & 0x64) ? 5 : 4;
+    pos->search.rootDepth = depth;
+    pos->search.maxSearchPly = depth;
+    pos->search.singularPlyLimit = depth;
+    pos->search.nullMaterialPlyLimit = 0;
+    pos->search.nullReductionThreshold = (PhaseCode & 0x64) ? 5 : 4;
   }
 
   // Iterative deepening with the full window over every legal root move.

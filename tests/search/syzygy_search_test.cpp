@@ -126,7 +126,7 @@ TEST_F(SyzygySearch, RootKeepsTheWinningMoves) {
   EXPECT_EQ(Note("Syzygy:"), "Syzygy: win, 25 plies to zero (a capture, pawn move or mate); 10 of 14 moves keep it");
   EXPECT_EQ(RootMoves(), winning);
   EXPECT_NE(std::find(winning.begin(), winning.end(), Text(RootInfo.bestMove)), winning.end());
-  EXPECT_GT(TablebaseHits, 0);
+  EXPECT_GT(EnginePosition->search.tablebaseHits, 0);
 }
 
 // Once the game has come back to a position, a win keeps only its shortest way to the next
@@ -212,7 +212,7 @@ TEST_F(SyzygySearch, ProbeLimitZeroTurnsTheTablesOff) {
   Run("setoption name SyzygyProbeLimit value 0");
   Search(RookKeepsTheWin, 6);
   EXPECT_EQ(Note("Syzygy:"), "");
-  EXPECT_EQ(TablebaseHits, 0);
+  EXPECT_EQ(EnginePosition->search.tablebaseHits, 0);
 }
 
 // Where the generated Nalimov tables hold the root too, their distance to mate decides and

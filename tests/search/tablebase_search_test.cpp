@@ -130,8 +130,8 @@ TEST_F(TablebaseSearch, MateDistancesFollowTheTableAlongTheGame) {
     EXPECT_EQ(TablebaseNote(), note) << position;
     EXPECT_EQ(LastScore(), score) << position;
     EXPECT_EQ(RootInfo.tablebaseScore, white ? 30000 - 2 * mate : -29999 + 2 * mate) << position;
-    EXPECT_EQ(RootDepth, 4) << "the search ends once it agrees with the table";
-    EXPECT_GT(TablebaseHits, 0);
+    EXPECT_EQ(EnginePosition->search.rootDepth, 4) << "the search ends once it agrees with the table";
+    EXPECT_GT(EnginePosition->search.tablebaseHits, 0);
     position.append(" ").append(Text(RootInfo.bestMove));
     if (white) --mate;  // the loser is mated in one move fewer than the winner's mate
   }
@@ -153,7 +153,7 @@ TEST_F(TablebaseSearch, ProbesOfEitherSideCompareExactly) {
     const int table = TableScore(position);
     ASSERT_NE(table, NoTablebaseScore) << c.fen;
     Search(position, 8);
-    EXPECT_EQ(RootDepth, 4) << c.fen;
+    EXPECT_EQ(EnginePosition->search.rootDepth, 4) << c.fen;
     EXPECT_LE(std::abs(RootInfo.score - table), 1) << c.fen;
     if (c.expectedMove) {
       EXPECT_EQ(Text(RootInfo.bestMove), c.expectedMove) << c.fen;
@@ -192,7 +192,7 @@ TEST_F(TablebaseSearch, DrawnRootAheadSearchesOnlyTheDrawingMoves) {
   std::sort(drawing.begin(), drawing.end());
   EXPECT_EQ(kept, drawing);
   EXPECT_EQ(TablebasePieceLimit, 0) << "probes are off for this search";
-  EXPECT_EQ(RootDepth, 6) << "the root counts as unresolved";
+  EXPECT_EQ(EnginePosition->search.rootDepth, 6) << "the root counts as unresolved";
   EXPECT_NE(std::find(drawing.begin(), drawing.end(), Text(RootInfo.bestMove)), drawing.end());
 }
 
@@ -218,7 +218,7 @@ TEST_F(TablebaseSearch, DrawnRootRuleNeedsOneLineNoSearchmovesAndMoreMaterial) {
   // Black to move, behind in material: the drawn root simply ends at depth 4.
   Search("position fen 8/3K4/3Q4/8/8/8/3r4/4k3 b - - 0 1", 10);
   EXPECT_EQ(TablebaseNote(), "Remis");
-  EXPECT_EQ(RootDepth, 4);
+  EXPECT_EQ(EnginePosition->search.rootDepth, 4);
   EXPECT_EQ(TablebasePieceLimit, 4);
 }
 
@@ -234,13 +234,13 @@ TEST_F(TablebaseSearch, DisagreementAndNeverSwitchTheProbesOff) {
   EXPECT_EQ(Text(RootInfo.bestMove), "h1h2");
   EXPECT_EQ(TablebasePieceLimit, 0);
   EXPECT_EQ(RootInfo.tablebaseScore, NoTablebaseScore);
-  EXPECT_EQ(RootDepth, 7) << "the search goes on past depth 4";
+  EXPECT_EQ(EnginePosition->search.rootDepth, 7) << "the search goes on past depth 4";
 
   Run("setoption name Use Tablebases value Never");
   Search(std::string("position fen ") + QueenWins, 6);
-  EXPECT_EQ(TablebaseHits, 0);
+  EXPECT_EQ(EnginePosition->search.tablebaseHits, 0);
   EXPECT_EQ(TablebaseNote(), "");
-  EXPECT_EQ(RootDepth, 6);
+  EXPECT_EQ(EnginePosition->search.rootDepth, 6);
   EXPECT_EQ(TablebasePieceLimit, 0);
 }
 
@@ -248,8 +248,8 @@ TEST_F(TablebaseSearch, DisagreementAndNeverSwitchTheProbesOff) {
 TEST_F(TablebaseSearch, UnregisteredEndgameIsSearchedAsUsual) {
   Search("position fen 8/8/8/8/3k4/8/4r3/K6R w - - 0 1", 6);
   EXPECT_EQ(TablebaseNote(), "nicht in Datenbank");
-  EXPECT_EQ(TablebaseHits, 0);
-  EXPECT_EQ(RootDepth, 6);
+  EXPECT_EQ(EnginePosition->search.tablebaseHits, 0);
+  EXPECT_EQ(EnginePosition->search.rootDepth, 6);
   EXPECT_EQ(TablebasePieceLimit, 4);
 }
 

@@ -236,7 +236,7 @@ class PollTest : public TimeControlTest {
     StopFlag.store(0);
     SearchMode.store(SearchThinking);
     NoTroubleFlag = 1;
-    RootDepth = 5;
+    pos->search.rootDepth = 5;
     UseDepth(99);
     RootInfo.pondering = 0;
     RootInfo.singleMove = 0;
@@ -256,7 +256,7 @@ TEST_F(PollTest, NodeLimitStopsWithoutWaitingInFixedDepth) {
   pos->nodeCount = 999;
   Poll(pos);
   EXPECT_EQ(StopFlag.load(), 0);
-  EXPECT_GT(NextPollPoint, pos->nodeCount);
+  EXPECT_GT(pos->search.nextPollPoint, pos->nodeCount);
   pos->nodeCount = 1000;
   Poll(pos);
   EXPECT_EQ(StopFlag.load(), 1);
@@ -264,7 +264,7 @@ TEST_F(PollTest, NodeLimitStopsWithoutWaitingInFixedDepth) {
 
 TEST_F(PollTest, NodeLimitAtDepthOneInTroubleNeedsEightTimesTheNodes) {
   UseNodes(1000);
-  RootDepth = 1;
+  pos->search.rootDepth = 1;
   NoTroubleFlag = 0;
   pos->nodeCount = 7999;
   Poll(pos);
@@ -276,11 +276,11 @@ TEST_F(PollTest, NodeLimitAtDepthOneInTroubleNeedsEightTimesTheNodes) {
 
 TEST_F(PollTest, HardLimitAppliesOnlyWhileThinkingPastDepthFour) {
   UseMoveTime(0);
-  RootDepth = 4;
+  pos->search.rootDepth = 4;
   Poll(pos);
   EXPECT_EQ(StopFlag.load(), 0);
   SearchMode.store(SearchPondering);
-  RootDepth = 5;
+  pos->search.rootDepth = 5;
   Poll(pos);
   EXPECT_EQ(StopFlag.load(), 0) << "a ponder search ignores the clock";
   SearchMode.store(SearchThinking);
@@ -291,7 +291,7 @@ TEST_F(PollTest, HardLimitAppliesOnlyWhileThinkingPastDepthFour) {
 TEST_F(PollTest, NearlyEmptyClockStopsEvenAShallowIteration) {
   UseClock(-1, 20, 0);
   AllocateTime();
-  RootDepth = 2;
+  pos->search.rootDepth = 2;
   SearchStartTick -= 100;  // the search began 100 ms ago
   Poll(pos);
   EXPECT_EQ(StopFlag.load(), 1);
@@ -314,7 +314,7 @@ TEST_F(PollTest, PonderHitWithTheTimeUsedStopsOnTheFirstMove) {
   UseMoveTime(0);
   RootInfo.pondering = 1;
   RootInfo.searchingFirstMove = 0;
-  RootDepth = 3;
+  pos->search.rootDepth = 3;
   SearchMode.store(SearchThinking);
   CheckPonderHit();
   EXPECT_EQ(StopFlag.load(), 0) << "not on a later root move";

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Search threads: time to depth and nodes per second on the bench positions at a fixed depth
+# with 1 and 2 threads (and 4, 8, ... up to the machine's processors), and the ratios against
+# one thread; with --match, then a match of Threads=2 against Threads=1 through the referee.
+#
+# Usage: bench/smp.sh [DEPTH] [--runs R] [--match GAMES] [--tc BASE+INC]
+#   DEPTH  the bench depth (default 10); R runs of each thread count are summed (default 3)
+#   --match GAMES  plays GAMES games (the goal: at least 200 at 10+0.1, about 1.5 hours
+#                  on two processors) from tools/openings.txt
+# KESTRANE=path/to/kestrane (default build/kestrane). Run it alone: other work on the
+# machine's processors spoils both figures.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+kestrane=$(realpath -m "${KESTRANE:-$here/build/kestrane}")
+depth=10 runs=3 games=0 tc=10+0.1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs=$2; shift 2 ;;
+    --match) games=$2; shift 2 ;;
+    --tc) tc=$2; shift 2 ;;
+    *) depth=$1; shift ;;
+  esac
+done
+[ -x "$kestrane" ] || { echo "no kestrane binary at $kestrane (build it first)" >&2; exit 2; }
+
+cpus=$(nproc 2>/dev/null || echo 2)
+counts="1 2"
+n=4
+while [ "$n" -le "$cpus" ]; do counts="$counts $n"; n=$((n * 2)); done
+
+declare -A time_of nps_of
+for threads in $counts; do
+  total_ms=0 total_nodes=0
+  for _ in $(seq "$runs"); do
+    line=$("$kestrane" bench "$depth" --threads "$threads" | tail -n 1)  # Nodes: N  Time: MS  NPS: R
+    total_nodes=$((total_nodes + $(echo "$line" | awk '{print $2}')))
+    total_ms=$((total_ms + $(echo "$line" | awk '{print $4}')))
+  done
+  time_of[$threads]=$total_ms
+  nps_of[$threads]=$((total_ms > 0 ? total_nodes * 1000 / total_ms : 0))
+  printf 'threads %3d: depth %d in %7d ms over %d runs, %9d nodes/s\n' "$threads" "$depth" "$total_ms" "$runs" \
+    "${nps_of[$threads]}"
+done
+for threads in $counts; do
+  [ "$threads" -eq 1 ] && continue
+  printf 'threads %3d / 1: time to depth %.2f (goal at 2: at most 0.60), nodes per second %.2f (goal at 2: at least 1.90)\n' \
+    "$threads" "$(echo "${time_of[$threads]} / ${time_of[1]}" | bc -l)" "$(echo "${nps_of[$threads]} / ${nps_of[1]}" | bc -l)"
+done
+
+if [ "$games" -gt 0 ]; then
+  echo "match: Threads=2 against Threads=1, $games games at $tc (goal: at least +50 Elo at 10+0.1)"
+  python3 "$here/tools/match.py" --engine "$kestrane" --engine-option Threads=2 --opponent "$kestrane" \
+    --opponent-option Threads=1 --games "$games" --tc "$tc" --openings "$here/tools/openings.txt"
+fi

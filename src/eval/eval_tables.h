@@ -1,0 +1,54 @@
+// The evaluation tables one search context writes: the pawn-structure table, the material
+// table, the bishop-mobility cache and the running bounds of the positional terms. Every
+// search thread has its own set (Position::evalTables); PrepareRoot gives a position without
+// one the default set, which only one thread at a time may evaluate with.
+#pragma once
+#include <cstdint>
+#include "board/check.h"
+#include "board/position.h"
+#include "eval/material.h"
+#include "eval/pawn_hash.h"
+#include "eval/pawn_structure.h"
+
+struct MobilityEntry {
+  uint32_t word0;  // key 1 in bits 8-31, the value (signed 8-bit) in bits 0-7
+  uint32_t word1;  // key 2
+};
+constexpr int MobilityCacheSize = 65536;
+
+// Bounds of the positional part of the evaluation seen so far, read by the search for its
+// lazy exits and pruning.
+struct RunningBounds {
+  int32_t positionalMax[2];  // by side to move, side-to-move view
+  int32_t positionalMin[2];
+  int32_t centreMax;         // centre-and-mobility term, White's view
+  int32_t centreMin;
+};
+
+// The root values the filled material entries were balanced under; valid is false after a clear.
+struct MaterialFilledUnder {
+  bool valid;
+  int32_t rootPawns[2], bishopPair;
+};
+
+struct EvalTables {
+  RunningBounds bounds;
+  MaterialFilledUnder materialFilledUnder;
+  MaterialEntry material[MaterialHashSize];
+  MobilityEntry mobility[MobilityCacheSize];
+  PawnEntry pawns[PawnHashSize];
+};
+
+extern EvalTables DefaultEvalTables;
+
+// A zeroed set from the heap, or null when memory is short.
+EvalTables* NewEvalTables();
+void DeleteEvalTables(EvalTables* tables);
+// Empties the pawn, material and mobility tables of the set.
+void ClearEvalTableSet(EvalTables* tables);
+
+// The set of a position PrepareRoot has prepared.
+inline EvalTables* TablesOf(const Position* pos) {
+  KESTRANE_ASSERT(pos->evalTables != nullptr);
+  return pos->evalTables;
+}

@@ -1,0 +1,178 @@
+#include "search/search_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/engine_fixture.h"
+#include "board/option_values.h"
+#include "board/position.h"
+#include "board/test_fens.h"
+#include "kestrane.h"
+#include "protocol/interpreter.h"
+#include "protocol/report.h"
+#include "search/search_flags.h"
+
+namespace {
+
+// The engine of the test process with helper threads, searching through the interpreter.
+class SearchThreads : public InfoStringFixture {
+ protected:
+  void SetUp() override {
+    InfoStringFixture::SetUp();
+    Run("setoption name Position Learning value false");
+    Run("ucinewgame");
+    Run("setoption name Clear Hash");
+    MultiPV = 1;
+  }
+  void TearDown() override {
+    Run("setoption name Threads value 1");
+    MultiPV = 1;
+    InfoStringFixture::TearDown();
+  }
+  static void Run(const std::string& command) {
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    ExecuteCommand(line.data());
+  }
+  // Runs "go ..." on the position and returns the best move text ("" for none).
+  static std::string Go(const std::string& position, const std::string& limits) {
+    Run(position);
+    Received.lines.clear();
+    Run("go " + limits);
+    std::string out = OutputLine;
+    std::string best = out.size() > 9 ? out.substr(9) : "";
+    return best.substr(0, best.find_first_of(" \n"));
+  }
+  static bool Heard(const std::string& text) {
+    for (const std::string& line : Received.lines)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+  bool Noted(const std::string& text) const {
+    for (const std::string& note : Notes())
+      if (note.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(SearchThreads, TheOptionTakesOneTo256AndSaysWhatIsInForce) {
+  Run("setoption name Threads value 3");
+  EXPECT_EQ(SearchThreadCount(), 3);
+  EXPECT_TRUE(Noted("Threads: 3 search threads"));
+  for (const char* bad : {"0", "-2", "257", "100000000000", "two", ""}) {
+    Notes().clear();
+    Run(std::string("setoption name Threads value ") + bad);
+    EXPECT_EQ(SearchThreadCount(), 3) << bad;
+    EXPECT_FALSE(Notes().empty()) << "a refused value is answered: " << bad;
+  }
+  // The library's host sets it like the hidden options; the parameter list stays as it is.
+  EXPECT_EQ(KestraneSetParam("Threads", "2"), 1);
+  EXPECT_EQ(SearchThreadCount(), 2);
+  Run("setoption name Threads value 1");
+  EXPECT_EQ(SearchThreadCount(), 1);
+}
+
+// The helpers leave nothing behind that changes a later one-thread search.
+TEST_F(SearchThreads, TheOneThreadSearchIsTheSameAfterHelpersRan) {
+  Go(std::string("position fen ") + KiwipeteFen, "depth 5");
+  const uint64_t alone = EnginePosition->nodeCount;
+  Run("setoption name Threads value 3");
+  Go(std::string("position fen ") + KiwipeteFen, "depth 5");
+  Run("setoption name Threads value 1");
+  Run("ucinewgame");
+  Run("setoption name Clear Hash");
+  Go(std::string("position fen ") + KiwipeteFen, "depth 5");
+  EXPECT_EQ(EnginePosition->nodeCount, alone);
+}
+
+TEST_F(SearchThreads, EveryLimitHoldsWithHelpers) {
+  Run("setoption name Threads value 4");
+  struct Case {
+    const char* position;
+    const char* limits;
+    const char* expected;  // the best move, or null for any move of `allowed`
+    const char* allowed;
+  };
+  const Case cases[] = {
+      {"position startpos", "depth 6", nullptr, ""},
+      {"position fen r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", "mate 3", "f6a6", nullptr},
+      {"position startpos", "depth 4 searchmoves a2a3 h2h3", nullptr, "a2a3 h2h3"},
+      {"position startpos", "movetime 300", nullptr, ""},
+      {"position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "depth 5", "0000", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string best = Go(c.position, c.limits);
+    if (c.expected) {
+      EXPECT_EQ(best, c.expected) << c.limits;
+    } else {
+      EXPECT_EQ(best.size(), 4u) << c.limits;
+    }
+    if (std::string(c.limits) == "mate 3") {
+      EXPECT_TRUE(Heard("mate 3"));
+    }
+    if (c.allowed && *c.allowed) {
+      EXPECT_NE(std::string(c.allowed).find(best), std::string::npos) << c.limits;
+    }
+  }
+}
+
+TEST_F(SearchThreads, HelpersSearchAndTheirCountsAreSummed) {
+  Run("setoption name Threads value 3");
+  const std::string best = Go(std::string("position fen ") + KiwipeteFen, "depth 7");
+  EXPECT_EQ(best.size(), 4u);
+  EXPECT_GT(DeepestHelperResult().depth, 0);
+  EXPECT_GT(SearchNodeCount(EnginePosition), EnginePosition->nodeCount);
+  // A node limit counts the helpers' nodes too.
+  Go("position startpos", "nodes 30000");
+  EXPECT_GE(SearchNodeCount(EnginePosition), 30000u);
+  EXPECT_LT(SearchNodeCount(EnginePosition), 2 * 30000u) << "the helpers' nodes count towards the limit";
+}
+
+TEST_F(SearchThreads, MultiPvLinesComeFromTheMainThread) {
+  Run("setoption name Threads value 3");
+  MultiPV = 3;
+  static std::vector<int> ranks;
+  ranks.clear();
+  Received.onLine = [](const char*) { ranks.push_back(ReportedLineRank); };
+  Go("position startpos", "depth 4");
+  Received.onLine = nullptr;
+  for (int rank : {1, 2, 3}) EXPECT_NE(std::find(ranks.begin(), ranks.end(), rank), ranks.end()) << rank;
+}
+
+// A stop from another thread ends every thread's search; stops sent a thousand times a second
+// over searches started back to back change nothing else.
+TEST_F(SearchThreads, StopsFromAnotherThreadEndTheSearch) {
+  Run("setoption name Threads value 4");
+  std::atomic<bool> done{false};
+  std::thread stopper([&] {
+    while (!done.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (SearchSessionRunning()) RequestStop();
+    }
+  });
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(Go("position startpos", "infinite").size(), 4u) << i;
+  done.store(true);
+  stopper.join();
+}
+
+// A change of "Threads" while a search runs takes effect at the next search.
+TEST_F(SearchThreads, AChangeDuringASearchWaitsForItsEnd) {
+  Run("setoption name Threads value 2");
+  std::thread searcher([] { Go("position startpos", "infinite"); });
+  while (!SearchSessionRunning()) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(SetSearchThreads(3), 0) << "taken later";
+  EXPECT_EQ(SearchThreadCount(), 2);
+  RequestStop();
+  searcher.join();
+  Go("position startpos", "depth 3");
+  EXPECT_EQ(SearchThreadCount(), 3);
+}
+
+}  // namespace
