@@ -31,6 +31,12 @@ fi
 
 jobs=2
 
+# A developer machine with ccache rebuilds a fresh clone from its cache (paths taken relative to
+# the clone); a CI machine without it builds everything.
+if command -v ccache > /dev/null 2>&1; then
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="$PWD"
+fi
+
 echo "== layers and header owners"
 tools/check_layers.sh
 python3 tools/check_header_owners.py
