@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int64_t count = CountLearningRecords(path.c_str());
   if (count != int64_t(size) / LearningRecordSize) abort();
   if (ReadLearningRecords(path.c_str(), 0, ListRecord, nullptr) != count) abort();
-  LoadLearningFrom(path.c_str(), EnginePosition, &EnginePosition->plies[0]);
+  LoadLearningFrom(path.c_str(), EnginePosition, &EnginePosition->plies[0], INT32_MAX);
   FuzzCheckEngine();
   if (TrimLearningRecords(path.c_str(), 2, 1) && CountLearningRecords(path.c_str()) != 1) abort();
   return 0;
