@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/platform.h"
+#include "tablebase/syzygy_sizes.h"
 
 namespace fs = std::filesystem;
 
@@ -99,6 +100,9 @@ int SyzygyFileIsSound(const char* path, const char* fileName, char* problem, int
   for (int i = 0; i < men; ++i) found[header[start + i] & 15]++;
   if (memcmp(found, counts, sizeof found) != 0)
     return Fail(problem, size, fileName, "its header is for another endgame (a renamed file)");
+  const int64_t known = SyzygyKnownSize(fileName);
+  if (known >= 0 && bytes != known)
+    return Fail(problem, size, fileName, "cut short or padded (not the published size)");
   return 1;
 }
 

@@ -81,6 +81,10 @@ TEST_F(SyzygyFiles, DamagedFilesGiveNoResult) {
        "cut short"},
       {"cut to its first bytes", [](const fs::path& d) { Truncate(d / "KQvK.rtbw", 10); }, "cut short"},
       {"empty", [](const fs::path& d) { Truncate(d / "KQvK.rtbw", 0); }, "cut short"},
+      {"cut by one 64-byte block",
+       [](const fs::path& d) { Truncate(d / "KQvK.rtbw", fs::file_size(d / "KQvK.rtbw") - 64); }, "published size"},
+      {"padded by one 64-byte block",
+       [](const fs::path& d) { Truncate(d / "KQvK.rtbw", fs::file_size(d / "KQvK.rtbw") + 64); }, "published size"},
       {"zero-filled", [](const fs::path& d) { ZeroFill(d / "KQvK.rtbw"); }, "no table mark"},
       {"the rook's table renamed to the queen's",
        [](const fs::path& d) {
