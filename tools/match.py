@@ -90,17 +90,20 @@ class Engine:
         self.proc = subprocess.Popen(words, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True, bufsize=1,
                                      cwd=os.path.dirname(program) or None)
-        threading.Thread(target=self._read, daemon=True).start()
+        # A fresh queue: the lines of a process replaced after a failure never reach the new one.
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, args=(self.proc, self.lines), daemon=True).start()
         self.send("uci")
         self.wait_for("uciok", 10)
         for name, value in self.options:
             self.send(f"setoption name {name} value {value}")
         self.ready()
 
-    def _read(self):
-        for line in self.proc.stdout:
-            self.lines.put(line.rstrip("\r\n"))
-        self.lines.put(None)
+    @staticmethod
+    def _read(proc, lines):
+        for line in proc.stdout:
+            lines.put(line.rstrip("\r\n"))
+        lines.put(None)
 
     def send(self, text):
         try:
@@ -221,10 +224,14 @@ def play_game(white, black, opening, tc, log, ponderer=None, start_fen=None, che
     seen[pos.repetition_key()] = 1
     clock = Clock(tc)
     engines = {"w": white, "b": black}
-    for engine in engines.values():
-        engine.send("ucinewgame")
-        engine.ready()
     notes = []
+    for side, engine in engines.items():
+        try:
+            engine.send("ucinewgame")
+            engine.ready()
+        except EngineFailure as failure:
+            notes.append(str(failure))
+            return (0 if side == "w" else 1), f"{engine.name} failed", notes
     pondering = None  # (engine, the reply it ponders on)
     while True:
         outcome = None
@@ -400,8 +407,10 @@ def main():
             print(f"game {game + 1:3d}: kestrane {'white' if ours_white else 'black'} "
                   f"{ {1: 'wins', 0.5: 'draws', 0: 'loses'}[score]} ({reason})", flush=True)
             for engine in (ours, theirs):
-                if engine.proc.poll() is not None:
+                # An engine that failed (silent, or gone) is replaced before the next game.
+                if reason == f"{engine.name} failed" or engine.proc.poll() is not None:
                     events.append(f"game {game + 1}: {engine.name} restarted")
+                    engine.stop()
                     engine.start()
                     if engine is ours and args.tb_stats:
                         ours.send("debug on")

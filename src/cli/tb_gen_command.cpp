@@ -1,6 +1,7 @@
-// `kestrane tb gen [--out DIR] [--emd] [--all 3] [--all 4] [NAME...]`: generates endgame
-// tables on both cores, with a progress bar when stderr is a terminal and one summary line
-// per table. --emd writes compressed files (kqkr.nbw.emd) instead of plain ones.
+// `kestrane tb gen [--out DIR] [--emd] [--work DIR] [--all 3] [--all 4] [NAME...]`:
+// generates endgame tables on both cores, with a progress bar when stderr is a terminal and
+// one summary line per table. --emd writes compressed files (kqkr.nbw.emd) instead of plain
+// ones; --work keeps only the tables in use in memory and lets a later run take up the rest.
 #include "cli/tb_gen_command.h"
 
 #include <unistd.h>
@@ -105,7 +106,8 @@ void Done(void* state, const GenSummary* s) {
   ClearBar(p);
   fprintf(stderr, "%-7s %6.1fs  positions %llu + %llu  longest win %d / %d moves  %s entries%s\n", s->name,
           s->seconds, (unsigned long long)s->positions[0], (unsigned long long)s->positions[1], s->longestWin[0],
-          s->longestWin[1], s->twoByte ? "two-byte" : "one-byte", s->written ? ", written" : "");
+          s->longestWin[1], s->twoByte ? "two-byte" : "one-byte",
+          s->reused ? ", from the work directory" : s->written ? ", written" : "");
 }
 
 // The piece groups of one side with `count` pieces, strongest first ("qq", "rb", ...).
@@ -155,7 +157,7 @@ int MenOfName(const char* name) {
 }
 
 int Usage() {
-  fprintf(stderr, "usage: kestrane tb gen [--out DIR] [--emd] [--all 3] [--all 4] [NAME...]\n");
+  fprintf(stderr, "usage: kestrane tb gen [--out DIR] [--emd] [--work DIR] [--all 3] [--all 4] [NAME...]\n");
   return 2;
 }
 
@@ -163,6 +165,7 @@ int Usage() {
 
 int TbGenCommand(int argc, char** argv) {
   const char* out = ".";
+  const char* work = nullptr;
   bool all[5] = {};  // by number of pieces, 3 and 4
   bool compressed = false;
   int first = 1;
@@ -172,6 +175,9 @@ int TbGenCommand(int argc, char** argv) {
       first++;
     } else if (strcmp(argv[first], "--out") == 0 && first + 1 < argc) {
       out = argv[first + 1];
+      first += 2;
+    } else if (strcmp(argv[first], "--work") == 0 && first + 1 < argc) {
+      work = argv[first + 1];
       first += 2;
     } else if (strcmp(argv[first], "--all") == 0 && first + 1 < argc) {
       int men = atoi(argv[first + 1]);
@@ -214,6 +220,7 @@ int TbGenCommand(int argc, char** argv) {
   if (!session) return 1;
   GenSessionInit(session, &hooks, out);
   session->compressed = compressed;
+  session->workDir = work;
   session->done = Done;
   int status = 0;
   for (int i = 0; i < count && status == 0; i++) {

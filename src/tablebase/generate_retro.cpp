@@ -1,19 +1,62 @@
 #include "tablebase/generate_retro.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
-static uint16_t LoadValue(uint8_t* slot) {
-  uint8_t v = std::atomic_ref<uint8_t>(*slot).load(std::memory_order_relaxed);
+static uint16_t LoadValue(const GenTable* table, int side, uint64_t number) {
+  if (table->wide) return std::atomic_ref<uint16_t>(GenWords(table, side)[number]).load(std::memory_order_relaxed);
+  uint8_t v = std::atomic_ref<uint8_t>(table->value[side][number]).load(std::memory_order_relaxed);
   return v == GenStoredBroken ? GenBroken : v;
 }
 
-static void StoreValue(GenJob* job, uint8_t* slot, uint16_t v) {
-  if (v != GenBroken && v > GenLongest) {
+static void StoreValue(GenJob* job, GenTable* table, int side, uint64_t number, uint16_t v) {
+  if (v != GenBroken && v > (table->wide ? GenLongestWord : GenLongestByte)) {
     job->tooLong.fetch_add(1, std::memory_order_relaxed);
     return;
   }
-  std::atomic_ref<uint8_t>(*slot).store(v == GenBroken ? GenStoredBroken : uint8_t(v), std::memory_order_relaxed);
+  if (table->wide) {
+    std::atomic_ref<uint16_t>(GenWords(table, side)[number]).store(v, std::memory_order_relaxed);
+    return;
+  }
+  uint8_t stored = v == GenBroken ? GenStoredBroken : uint8_t(v);
+  std::atomic_ref<uint8_t>(table->value[side][number]).store(stored, std::memory_order_relaxed);
+}
+
+int GenWidenTable(GenTable* table) {
+  if (table->wide) return 1;
+  size_t count = size_t(table->sideSize);
+  uint16_t* words[2] = {static_cast<uint16_t*>(malloc(2 * count)), static_cast<uint16_t*>(malloc(2 * count))};
+  if (!words[0] || !words[1]) {
+    free(words[0]);
+    free(words[1]);
+    return 0;
+  }
+  for (int side = 0; side < 2; side++) {
+    for (size_t n = 0; n < count; n++) words[side][n] = GenStoredValue(table, side, n);
+    free(table->value[side]);
+    table->value[side] = reinterpret_cast<uint8_t*>(words[side]);
+  }
+  table->wide = 1;
+  return 1;
+}
+
+// Whether none of the eight values from `number` on is `value`: the level passes skip the
+// many values not at their level a word at a time.
+static bool NoneOfEight(const GenTable* table, const uint8_t* values, uint64_t number, uint16_t value) {
+  if (!table->wide) {
+    uint64_t word, x;
+    memcpy(&word, values + number, 8);
+    x = word ^ (0x0101010101010101ull * uint8_t(value));
+    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0;
+  }
+  for (int half = 0; half < 2; half++) {
+    uint64_t word, x;
+    memcpy(&word, values + 2 * number + 8 * half, 8);
+    x = word ^ (0x0001000100010001ull * value);
+    if (((x - 0x0001000100010001ull) & ~x & 0x8000800080008000ull) != 0) return false;
+  }
+  return true;
 }
 
 // The smallest of a position's numbers (0 when it has none: kings touching).
@@ -106,7 +149,7 @@ uint16_t GenLookup(GenJob* job, const GenPos* pos) {
   if (InTableOrder(&job->table->mat, pos)) {
     uint64_t index[2];
     if (GenIndexOf(&job->table->mat, pos, index) == 0) return GenBroken;
-    return LoadValue(&job->table->value[pos->side][index[0]]);
+    return LoadValue(job->table, pos->side, index[0]);
   }
   uint32_t key = MaterialKeyOf(pos);
   const GenTable* table = nullptr;
@@ -125,7 +168,7 @@ uint16_t GenLookup(GenJob* job, const GenPos* pos) {
   uint64_t index[2];
   if (!ArrangeForMaterial(&table->mat, pos, swap, &arranged) || GenIndexOf(&table->mat, &arranged, index) == 0)
     return GenBroken;
-  return LoadValue(&table->value[arranged.side][index[0]]);
+  return LoadValue(table, arranged.side, index[0]);
 }
 
 void GenInitRange(GenJob* job, uint64_t begin, uint64_t end) {
@@ -134,9 +177,8 @@ void GenInitRange(GenJob* job, uint64_t begin, uint64_t end) {
   for (uint64_t n = begin; n < end; n++) {
     int side = n >= table->sideSize ? 1 : 0;
     uint64_t index = n - side * table->sideSize;
-    uint8_t* slot = &table->value[side][index];
     if (!GenDecode(&table->mat, side, index, &pos)) {
-      StoreValue(job, slot, GenBroken);
+      StoreValue(job, table, side, index, GenBroken);
       continue;
     }
     int count = GenSuccessors(&pos, next);
@@ -167,7 +209,7 @@ void GenInitRange(GenJob* job, uint64_t begin, uint64_t end) {
       // With moves inside the table a capture's win is only a bound, improved later.
       if (inside == 0 || IsWin(bestExit)) value = bestExit;
     }
-    StoreValue(job, slot, value);
+    StoreValue(job, table, side, index, value);
     if (value != GenUndecided) NoteValue(job, value);
     if (value == GenUndecided && mayRepeat) inside = Distinct(reached, inside);
     job->pending[side][index] = value == GenUndecided ? uint8_t(inside) : 0;
@@ -194,26 +236,19 @@ void GenLevelRange(GenJob* job, uint64_t begin, uint64_t end) {
   const GenMaterial* mat = &table->mat;
   int side = job->side;
   uint32_t level = job->level;
-  uint8_t* own = table->value[side];
-  uint8_t* other = table->value[side ^ 1];
+  const uint8_t* own = table->value[side];
   uint8_t* pending = job->pending[side ^ 1];
   GenPos pos, prev[GenMaxMoves];
   int8_t moved[GenMaxMoves];
   uint64_t smallest[GenMaxMoves];
-  uint64_t wanted = 0x0101010101010101ull * uint8_t(level + 1);
   for (uint64_t index = begin; index < end; index++) {
     // This pass writes only the other side's values, so the own side's may be read eight
     // at a time to skip the many that are not at this level.
-    if ((index & 7) == 0 && index + 8 <= end) {
-      uint64_t word;
-      memcpy(&word, own + index, 8);
-      uint64_t x = word ^ wanted;
-      if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) {
-        index += 7;
-        continue;
-      }
+    if ((index & 7) == 0 && index + 8 <= end && NoneOfEight(table, own, index, uint16_t(level + 1))) {
+      index += 7;
+      continue;
     }
-    if (own[index] != level + 1) continue;
+    if (GenStoredValue(table, side, index) != level + 1) continue;
     if (!GenDecodeSquares(mat, side, index, &pos)) {
       job->faults.fetch_add(1, std::memory_order_relaxed);
       continue;
@@ -228,9 +263,9 @@ void GenLevelRange(GenJob* job, uint64_t begin, uint64_t end) {
         uint64_t numbers[2];
         int images = NumbersNear(mat, &pos, self, selfImages, &prev[p], moved[p], numbers);
         for (int k = 0; k < images; k++) {
-          uint16_t current = LoadValue(&other[numbers[k]]);
+          uint16_t current = LoadValue(table, side ^ 1, numbers[k]);
           if (current == GenUndecided || (IsWin(current) && current > win)) {
-            StoreValue(job, &other[numbers[k]], win);
+            StoreValue(job, table, side ^ 1, numbers[k], win);
             NoteValue(job, win);
           }
         }
@@ -247,7 +282,7 @@ void GenLevelRange(GenJob* job, uint64_t begin, uint64_t end) {
     if (MayRepeat(mat, pos.sq[side])) distinct = Distinct(smallest, distinct);
     for (int d = 0; d < distinct; d++) {
       uint64_t q = smallest[d];
-      if (LoadValue(&other[q]) != GenUndecided) continue;
+      if (LoadValue(table, side ^ 1, q) != GenUndecided) continue;
       uint8_t left = std::atomic_ref<uint8_t>(pending[q]).fetch_sub(1, std::memory_order_relaxed);
       if (left == 0) {
         job->faults.fetch_add(1, std::memory_order_relaxed);  // more wins reached than moves counted
@@ -260,7 +295,7 @@ void GenLevelRange(GenJob* job, uint64_t begin, uint64_t end) {
       uint16_t loss = SettledLoss(job, &loser, level);
       if (loss == GenUndecided) continue;
       int images = GenIndexOf(mat, &loser, numbers);
-      for (int k = 0; k < images; k++) StoreValue(job, &other[numbers[k]], loss);
+      for (int k = 0; k < images; k++) StoreValue(job, table, side ^ 1, numbers[k], loss);
       NoteValue(job, loss);
     }
   }

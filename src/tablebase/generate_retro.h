@@ -8,23 +8,35 @@
 
 // Work values: 0 undecided (a draw once the work ends), GenBroken for numbers that stand
 // for no legal position, otherwise the distance in plies plus one: an odd distance is a win
-// for the side to move, an even one a loss (0 plies: checkmated). They are stored in one
-// byte: distances up to 252 plies, the 126 moves that one-byte table entries hold.
+// for the side to move, an even one a loss (0 plies: checkmated). A table keeps them in one
+// byte each (distances up to 252 plies, the 126 moves of one-byte table entries) until a
+// longer distance is coming, then in two.
 constexpr uint16_t GenUndecided = 0;
 constexpr uint16_t GenBroken = 0xFFFF;
-constexpr uint16_t GenLongest = 253;    // the largest value stored
+constexpr uint16_t GenLongestByte = 253;  // the largest value a byte holds
+constexpr uint16_t GenLongestWord = 0xFFFE;
 constexpr uint8_t GenStoredBroken = 0xFF;
 
 struct GenTable {
   GenMaterial mat;
   uint64_t sideSize;
+  int wide;           // values take two bytes each
+  uint16_t maxValue;  // the largest value, once solved
+  int parked;         // values are in the work directory, not in memory (value[] null)
+  int saved;          // the work directory holds the values
   uint8_t* value[2];  // White to move, Black to move
 };
 
+inline uint16_t* GenWords(const GenTable* table, int side) { return reinterpret_cast<uint16_t*>(table->value[side]); }
+
 inline uint16_t GenStoredValue(const GenTable* table, int side, uint64_t number) {
+  if (table->wide) return GenWords(table, side)[number];
   uint8_t v = table->value[side][number];
   return v == GenStoredBroken ? GenBroken : v;
 }
+
+// Moves a table's values from one byte to two; 0 when memory is short (the table unchanged).
+int GenWidenTable(GenTable* table);
 
 // A table reached by a capture or a promotion; `table` null for bare kings.
 struct GenExit {
@@ -46,7 +58,7 @@ struct GenJob {
   uint32_t level;                   // plies of the values it scans
   std::atomic<uint32_t> maxValue;   // the largest work value written so far
   std::atomic<uint64_t> faults;     // inconsistencies met (successors without a value)
-  std::atomic<uint64_t> tooLong;    // distances beyond GenLongest
+  std::atomic<uint64_t> tooLong;    // distances beyond the table's value width
   std::atomic<uint64_t> mismatches; // forward check: values that disagree with successors
   std::atomic<uint64_t> firstMismatch;
 };

@@ -1,17 +1,22 @@
 #include "tablebase/generate_tables.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
+#include "tablebase/table_values.h"
 #include "tablebase/generate_verify.h"
+#include "tablebase/generate_work.h"
 #include "tablebase/generate_write.h"
 
 void GenSessionInit(GenSession* session, const GenHooks* hooks, const char* outDir) {
   memset(session, 0, sizeof *session);
   if (hooks) session->hooks = *hooks;
   session->outDir = outDir;
+  session->byteLimit = GenLongestByte;
+  session->workMinSideSize = GenWorkMinSideSize;
 }
 
 static void FreeTable(GenTable* table) {
@@ -45,10 +50,10 @@ uint16_t GenProbe(GenSession* session, const GenPos* pos) {
   int swapped;
   MaterialOfPosition(pos, &mat, &swapped);
   if (mat.men == 2) return GenUndecided;
-  const GenTable* table = FindTable(session, mat.key);
+  GenTable* table = FindTable(session, mat.key);
   GenPos arranged;
   uint64_t index[2];
-  if (!table || !ArrangeForMaterial(&table->mat, pos, swapped, &arranged) ||
+  if (!table || !GenUnpark(session, table) || !ArrangeForMaterial(&table->mat, pos, swapped, &arranged) ||
       GenIndexOf(&table->mat, &arranged, index) == 0)
     return GenBroken;
   return GenStoredValue(table, arranged.side, index[0]);
@@ -90,7 +95,7 @@ static void Summarise(const GenTable* table, GenSummary* summary) {
     }
   }
   for (int side = 0; side < 2; side++)
-    if (summary->longestWin[side] > 126 || summary->longestLoss[side] > 126) summary->twoByte = 1;
+    if (summary->longestWin[side] > TbByteLongest || summary->longestLoss[side] > TbByteLongest) summary->twoByte = 1;
 }
 
 // Retrograde passes, then the forward check; 1 when the table is sound.
@@ -100,6 +105,12 @@ static int Solve(GenSession* session, GenJob* job) {
   RunPass(session, name, "setup", 0.0, 0.3, InitWork, job, 2 * table->sideSize);
   for (uint32_t level = 0; level + 1 <= job->maxValue.load(std::memory_order_relaxed) && job->tooLong.load() == 0;
        level++) {
+    // A level pass writes values up to level + 2 (and past captures' values, which the
+    // table's width already took in).
+    if (level + 2 > session->byteLimit && !GenWidenTable(table)) {
+      snprintf(session->error, sizeof session->error, "%s: not enough memory for two-byte values", name);
+      return 0;
+    }
     double from = 0.3 + 0.35 * level / (level + 40.0), to = 0.3 + 0.35 * (level + 1) / (level + 41.0);
     for (int side = 0; side < 2; side++) {
       job->side = side;
@@ -111,10 +122,11 @@ static int Solve(GenSession* session, GenJob* job) {
   free(job->pending[1]);
   job->pending[0] = job->pending[1] = nullptr;
   if (job->tooLong.load() != 0) {
-    snprintf(session->error, sizeof session->error, "%s: mates longer than 126 moves do not fit this generator",
-             name);
+    snprintf(session->error, sizeof session->error, "%s: distances longer than %u plies do not fit this generator",
+             name, unsigned(GenLongestWord - 1));
     return 0;
   }
+  table->maxValue = uint16_t(job->maxValue.load());
   if (job->faults.load() != 0) {
     snprintf(session->error, sizeof session->error, "%s: %llu positions without a consistent value", name,
              (unsigned long long)job->faults.load());
@@ -128,6 +140,25 @@ static int Solve(GenSession* session, GenJob* job) {
     return 0;
   }
   return 1;
+}
+
+static const GenTable* OutOfMemory(GenSession* session, GenTable* table) {
+  snprintf(session->error, sizeof session->error, "%s: not enough memory for %llu positions%s", table->mat.name,
+           (unsigned long long)(2 * table->sideSize),
+           session->workDir ? "" : " (a work directory keeps only the tables in use in memory)");
+  FreeTable(table);
+  return nullptr;
+}
+
+// A table taken from the work directory joins the session as if solved.
+static const GenTable* Adopt(GenSession* session, GenTable* table, uint32_t start) {
+  GenSummary summary;
+  Summarise(table, &summary);
+  summary.reused = 1;
+  summary.seconds = (TickCount() - start) / 1000.0;
+  session->tables[session->count++] = table;
+  if (session->done) session->done(session->hooks.state, &summary);
+  return table;
 }
 
 static const GenTable* Generate(GenSession* session, const GenMaterial* mat) {
@@ -144,6 +175,16 @@ static const GenTable* Generate(GenSession* session, const GenMaterial* mat) {
     snprintf(session->error, sizeof session->error, "%s: out of memory", mat->name);
     return nullptr;
   }
+  uint32_t start = TickCount();
+  table->mat = *mat;
+  table->sideSize = GenSideSize(mat);
+  if (session->workDir) {
+    const int loaded = GenLoadWork(session->workDir, table);
+    if (loaded != 0) {
+      free(job);
+      return loaded == 1 ? Adopt(session, table, start) : OutOfMemory(session, table);
+    }
+  }
   GenMaterial exitMats[GenMaxExits];
   job->exitCount = GenExitMaterials(mat, exitMats, job->exits);
   for (int k = 0; k < job->exitCount; k++) {
@@ -155,20 +196,23 @@ static const GenTable* Generate(GenSession* session, const GenMaterial* mat) {
       return nullptr;
     }
   }
-  uint32_t start = TickCount();  // the tables it needs are done: time this one alone
-  table->mat = *mat;
-  table->sideSize = GenSideSize(mat);
+  start = TickCount();  // the tables it needs are done: time this one alone
+  if (session->workDir && !GenMakeRoomFor(session, job)) {
+    free(job);
+    free(table);
+    return nullptr;
+  }
+  // A capture into a table of long distances may give a value past one byte from the start.
+  for (int k = 0; k < job->exitCount; k++)
+    if (job->exits[k].table && job->exits[k].table->maxValue + 1 > session->byteLimit) table->wide = 1;
   size_t bytes = size_t(table->sideSize);
-  if (uint64_t(bytes) == table->sideSize) {
-    table->value[0] = static_cast<uint8_t*>(malloc(bytes));
-    table->value[1] = static_cast<uint8_t*>(malloc(bytes));
+  if (uint64_t(bytes) == table->sideSize && (!table->wide || bytes <= SIZE_MAX / 2)) {
+    table->value[0] = static_cast<uint8_t*>(malloc(table->wide ? 2 * bytes : bytes));
+    table->value[1] = static_cast<uint8_t*>(malloc(table->wide ? 2 * bytes : bytes));
   }
   if (!table->value[0] || !table->value[1]) {
-    snprintf(session->error, sizeof session->error, "%s: not enough memory for %llu positions", mat->name,
-             (unsigned long long)(2 * table->sideSize));
-    FreeTable(table);
     free(job);
-    return nullptr;
+    return OutOfMemory(session, table);
   }
   job->table = table;
   job->pending[0] = static_cast<uint8_t*>(malloc(bytes));
@@ -190,11 +234,19 @@ static const GenTable* Generate(GenSession* session, const GenMaterial* mat) {
   GenSummary summary;
   Summarise(table, &summary);
   if (session->outDir) {
-    if (!GenWriteTableFiles(session, table)) {
+    if (!GenWriteTableFiles(session, table, summary.twoByte)) {
       FreeTable(table);
       return nullptr;
     }
     summary.written = 1;
+  }
+  // Saved at once, so that a run cut short keeps every table it finished.
+  if (session->workDir && table->sideSize >= session->workMinSideSize) {
+    if (!GenSaveWork(session->workDir, table, session->error, sizeof session->error)) {
+      FreeTable(table);
+      return nullptr;
+    }
+    table->saved = 1;
   }
   summary.seconds = (TickCount() - start) / 1000.0;
   session->tables[session->count++] = table;

@@ -24,6 +24,7 @@ struct GenSummary {
   int longestLoss[2];
   int twoByte;             // entries do not fit one byte
   int written;             // files were written
+  int reused;              // taken from the work directory, not solved again
   double seconds;
 };
 
@@ -34,7 +35,10 @@ struct GenSession {
   int count;
   GenHooks hooks;
   const char* outDir;      // null: tables stay in memory only
+  const char* workDir;     // null: every table stays in memory; see generate_work.h
+  uint64_t workMinSideSize;  // smaller tables stay in memory (GenWorkMinSideSize; 0 in tests)
   int compressed;          // files are written compressed (".nbw.emd") instead of plain
+  uint16_t byteLimit;      // values past this take two bytes (GenLongestByte; smaller in tests)
   void (*done)(void* state, const GenSummary* summary);
   char error[256];
 };

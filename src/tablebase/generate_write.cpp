@@ -147,7 +147,7 @@ int WriteParts(GenSession* session, const EndgameRecord* record, int side, const
 
 }  // namespace
 
-int GenWriteTableFiles(GenSession* session, const GenTable* table) {
+int GenWriteTableFiles(GenSession* session, const GenTable* table, int longDistances) {
   BuildTablebaseIndexTables();
   int record = EndgameRecordByName(table->mat.name);
   if (record <= 0) {
@@ -156,7 +156,7 @@ int GenWriteTableFiles(GenSession* session, const GenTable* table) {
   }
   const EndgameRecord* r = &EndgameTable[record];
   int sides = (r->flags & EndgameSymmetric) ? 1 : 2;
-  int twoByte = (r->flags & EndgameTwoByte) ? 1 : 0;
+  int twoByte = (r->flags & EndgameTwoByte) || longDistances ? 1 : 0;
   for (int side = 0; side < sides; side++) {
     uint64_t count = side == 0 ? r->countWhite : r->countBlack;
     uint64_t bytes = count * (twoByte ? 2 : 1);

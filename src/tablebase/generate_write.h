@@ -5,5 +5,7 @@
 
 #include "tablebase/generate_tables.h"
 
-// 1 when the files were written; 0 with a message in session->error otherwise.
-int GenWriteTableFiles(GenSession* session, const GenTable* table);
+// Entries take two bytes when the record says so or when `longDistances` (a distance past
+// the 126 moves of a byte): the reader takes the width from the file's size. 1 when the
+// files were written; 0 with a message in session->error otherwise.
+int GenWriteTableFiles(GenSession* session, const GenTable* table, int longDistances);

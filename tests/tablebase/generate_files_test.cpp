@@ -7,7 +7,9 @@
 
 #include "tablebase/endgame_table.h"
 #include "tablebase/generate_tables.h"
+#include "tablebase/generate_write.h"
 #include "tablebase/generated_tables.h"
+#include "tablebase/registry_fixture.h"
 #include "tablebase/table_values.h"
 
 namespace {
@@ -35,8 +37,15 @@ void SquareLists(const GenPos& pos, int32_t white[24], int32_t black[24], int32_
   if (pos.epMan >= 0) *ep = pos.sq[pos.epMan] + (pos.color[pos.epMan] == 0 ? -8 : 8);
 }
 
-// Every legal position of the table, indexed by the record's routine, holds its value.
-void ExpectFileMatchesTable(const char* dir, const char* name) {
+// One entry of a file of one- or two-byte entries.
+int EntryAt(const std::vector<uint8_t>& file, int width, uint64_t index) {
+  if (width == 1) return int8_t(file[index]);
+  return int16_t(uint16_t(file[2 * index] | file[2 * index + 1] << 8));
+}
+
+// Every legal position of the table, indexed by the record's routine, holds its value, in
+// entries of `width` bytes.
+void ExpectFileMatchesTable(const char* dir, const char* name, int width = 1) {
   const GenTable* table = GeneratedTable(name);
   ASSERT_NE(table, nullptr) << GeneratedTablesError();
   int record = EndgameRecordByName(name);
@@ -45,21 +54,23 @@ void ExpectFileMatchesTable(const char* dir, const char* name) {
   int sides = (r.flags & EndgameSymmetric) ? 1 : 2;
   for (int side = 0; side < sides; side++) {
     std::vector<uint8_t> file = ReadFile(std::string(dir) + "/" + name + (side ? ".nbb" : ".nbw"));
-    ASSERT_EQ(file.size(), side ? r.countBlack : r.countWhite) << name;
+    const uint64_t entries = side ? r.countBlack : r.countWhite;
+    ASSERT_EQ(file.size(), entries * width) << name;
     TbIndexRoutine routine = side ? r.indexBlack : r.indexWhite;
     uint64_t checked = 0, wrong = 0;
-    std::vector<bool> reached(file.size());
+    std::vector<bool> reached(entries);
     for (uint64_t n = 0; n < table->sideSize; n++) {
       GenPos pos;
       if (!GenDecode(&table->mat, side, n, &pos)) continue;
       int32_t white[24], black[24], ep;
       SquareLists(pos, white, black, &ep);
       uint64_t index = routine(white, black, ep, 0);
-      ASSERT_LT(index, file.size()) << name;
+      ASSERT_LT(index, entries) << name;
       bool mateNow;
       int moves = GenValueMoves(GenStoredValue(table, side, n), &mateNow);
-      if (int8_t(file[index]) != EncodeTableByte(moves, mateNow) && ++wrong <= 3)
-        ADD_FAILURE() << name << " side " << side << " index " << index << ": file " << int(int8_t(file[index]))
+      const int expected = width == 1 ? EncodeTableByte(moves, mateNow) : EncodeTableWord(moves, mateNow);
+      if (EntryAt(file, width, index) != expected && ++wrong <= 3)
+        ADD_FAILURE() << name << " side " << side << " index " << index << ": file " << EntryAt(file, width, index)
                       << ", table " << moves;
       reached[index] = true;
       checked++;
@@ -67,11 +78,12 @@ void ExpectFileMatchesTable(const char* dir, const char* name) {
     EXPECT_EQ(wrong, 0u);
     // Indexes no legal position reaches hold the "no value" code.
     uint64_t unreached = 0;
-    for (uint64_t i = 0; i < file.size(); i++)
+    const int broken = width == 1 ? TbByteBroken : TbWordBroken;
+    for (uint64_t i = 0; i < entries; i++)
       if (!reached[i]) {
         unreached++;
-        EXPECT_EQ(int8_t(file[i]), TbByteBroken) << name << " index " << i;
-        if (int8_t(file[i]) != TbByteBroken) break;
+        EXPECT_EQ(EntryAt(file, width, i), broken) << name << " index " << i;
+        if (EntryAt(file, width, i) != broken) break;
       }
     EXPECT_GT(checked, 0u);
   }
@@ -103,6 +115,54 @@ TEST(SlowTbGenerateFiles, PawnsOnBothSidesWithEnPassant) {
   const char* dir = GeneratedTablesDir(names, 1);
   ASSERT_NE(dir, nullptr) << GeneratedTablesError();
   ExpectFileMatchesTable(dir, "kpkp");
+}
+
+// Distances past a byte. A session whose values past `byteLimit` take two bytes solves each
+// table as the one-byte session does: kqk and krk widen during their passes, kpk starts wide
+// because a promotion reaches kqk.
+TEST(TbGenerateWide, TwoByteValuesMatchOneByte) {
+  GenSession* wide = new GenSession;
+  GenSessionInit(wide, nullptr, nullptr);
+  wide->byteLimit = 9;
+  for (const char* name : {"kqk", "krk", "kpk"}) {
+    const GenTable* table = GenerateEndgame(wide, name);
+    ASSERT_NE(table, nullptr) << wide->error;
+    const GenTable* narrow = GeneratedTable(name);
+    ASSERT_NE(narrow, nullptr) << GeneratedTablesError();
+    EXPECT_TRUE(table->wide) << name;
+    EXPECT_FALSE(narrow->wide) << name;
+    EXPECT_EQ(table->maxValue, narrow->maxValue) << name;
+    uint64_t wrong = 0;
+    for (int side = 0; side < 2; side++)
+      for (uint64_t n = 0; n < table->sideSize; n++)
+        wrong += GenStoredValue(table, side, n) != GenStoredValue(narrow, side, n);
+    EXPECT_EQ(wrong, 0u) << name;
+  }
+  GenSessionFree(wide);
+  delete wide;
+}
+
+// A table with distances past a byte is written with two-byte entries, and the reader takes
+// the width from the files' size.
+class TbGenerateWideFiles : public TablebaseFixture {};
+
+TEST_F(TbGenerateWideFiles, LongDistancesGiveTwoByteEntries) {
+  const GenTable* table = GeneratedTable("krk");
+  ASSERT_NE(table, nullptr) << GeneratedTablesError();
+  GenSession* session = new GenSession;
+  GenSessionInit(session, nullptr, dir.path.c_str());
+  ASSERT_TRUE(GenWriteTableFiles(session, table, 1)) << session->error;
+  delete session;
+  ExpectFileMatchesTable(dir.path.c_str(), "krk", 2);
+  ASSERT_GT(InitExtern(dir.path), 0);
+  for (const char* fen : {"8/8/8/3k4/8/8/8/K6R w - - 0 1", "8/8/8/8/4R3/8/8/k1K5 b - - 0 1",
+                          "8/8/8/8/8/2k5/8/K6R b - - 0 1"}) {
+    bool mateNow;
+    const int moves = GenValueMoves(GeneratedValueOfFen(fen), &mateNow);
+    int32_t result = 0;
+    ASSERT_TRUE(Probe(ProbeArgsOfFen(fen), &result)) << fen;
+    EXPECT_EQ(result, moves) << fen;
+  }
 }
 
 }  // namespace

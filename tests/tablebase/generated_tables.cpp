@@ -126,7 +126,8 @@ const char* GeneratedTablesDir(const char* const* names, int count) {
     if (done) continue;
     const GenTable* table = GeneratedTable(names[i]);
     if (!table) return nullptr;
-    if (!GenWriteTableFiles(&g.files, table)) {
+    const GenSummary* summary = GeneratedSummary(names[i]);
+    if (!GenWriteTableFiles(&g.files, table, summary && summary->twoByte)) {
       snprintf(g.error, sizeof g.error, "%.200s", g.files.error);
       return nullptr;
     }
