@@ -9,8 +9,10 @@ The positions: the first fifty start positions of the standard 960 numbering, an
 from play with castling rights left, one for every placement of king and rooks on the back
 rank (56), with a random subset of the rights kept and the castling field written with file
 letters (HAha) or, for every second position, as X-FEN (KQkq for the outermost rook).
-Depths 1 to 5 always; depth 6 where its count stays small enough for the slow tier.
-The positions are drawn from a fixed seed, so a new run writes the same file.
+Depths 1 to 6 on every position: positions from play are kept only while their depth-5
+count stays small enough for depth 6 in the slow tier (a short line of development moves,
+drawn again otherwise). The positions are drawn from a fixed seed, so a new run writes the
+same file.
 """
 import argparse
 import os
@@ -21,7 +23,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import chess_rules  # noqa: E402
 
-DEPTH6_LIMIT = 12_000_000  # depth 6 only when depth 5 stays under this
+PLAYED_DEPTH5_LIMIT = 8_000_000  # a position from play with more at depth 5 is drawn again
 
 
 def start_rank(number):
@@ -113,11 +115,12 @@ def rewrite_castling(fen, rng, xfen):
 
 
 def played_position(sf, number, rng):
-    """A position some plies into start position `number` with castling rights of both sides."""
+    """A position some plies into start position `number` with castling rights of both sides
+    and at most PLAYED_DEPTH5_LIMIT positions at depth 5."""
     start = start_fen(number)
     while True:
         moves = []
-        plies = rng.randint(8, 16)
+        plies = rng.randint(4, 10)
         for _ in range(plies):
             position = f"position fen {start} moves {' '.join(moves)}".rstrip()
             fen = sf.fen(position)
@@ -133,7 +136,8 @@ def played_position(sf, number, rng):
             moves.append(rng.choice(pool))
         fen = sf.fen(f"position fen {start} moves {' '.join(moves)}")
         rights = fen.split()[2]
-        if any(c.isupper() for c in rights) and any(c.islower() for c in rights):
+        if (any(c.isupper() for c in rights) and any(c.islower() for c in rights)
+                and sf.perft(f"position fen {fen}", 5)[0] <= PLAYED_DEPTH5_LIMIT):
             return fen
 
 
@@ -159,9 +163,6 @@ def main():
     for fen in fens:
         counts = [0]
         for depth in range(1, 7):
-            if depth == 6 and counts[5] > DEPTH6_LIMIT:
-                counts.append(0)
-                continue
             counts.append(sf.perft(f"position fen {fen}", depth)[0])
         rows.append((fen, counts))
         print(fen, counts[1:], flush=True)
@@ -170,7 +171,7 @@ def main():
     with open(args.out, "w") as out:
         out.write("// Perft counts of Chess960 positions from stockfish with UCI_Chess960 true, written by\n")
         out.write("// tools/chess960_perft_refs.py: the first fifty start positions, then positions from play\n")
-        out.write("// with castling rights left. nodes[d] is the count to depth d; 0 where it was not taken.\n")
+        out.write("// with castling rights left. nodes[d] is the count to depth d.\n")
         out.write("#pragma once\n#include <cstdint>\n\n")
         out.write("struct Chess960PerftCase {\n  const char* fen;\n  uint64_t nodes[7];\n};\n\n")
         out.write("constexpr int Chess960StartCount = 50;  // the first entries are start positions\n\n")

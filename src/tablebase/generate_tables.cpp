@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "tablebase/table_values.h"
 #include "tablebase/generate_verify.h"
 #include "tablebase/generate_work.h"
 #include "tablebase/generate_write.h"
+#include "tablebase/table_values.h"
 
 void GenSessionInit(GenSession* session, const GenHooks* hooks, const char* outDir) {
   memset(session, 0, sizeof *session);
@@ -95,7 +95,8 @@ static void Summarise(const GenTable* table, GenSummary* summary) {
     }
   }
   for (int side = 0; side < 2; side++)
-    if (summary->longestWin[side] > TbByteLongest || summary->longestLoss[side] > TbByteLongest) summary->twoByte = 1;
+    if (summary->longestWin[side] > TbByteLongest || summary->longestLoss[side] > TbByteLongest)
+      summary->twoByte = 1;
 }
 
 // Retrograde passes, then the forward check; 1 when the table is sound.

@@ -50,8 +50,7 @@ int GenLoadWork(const char* workDir, GenTable* table) {
     fclose(file);
     return 0;
   }
-  table->wide = int(header.wide);
-  const uint64_t bytes = SideBytes(table);
+  const uint64_t bytes = table->sideSize * (header.wide ? 2 : 1);
   uint8_t* values[2] = {nullptr, nullptr};
   if (size_t(bytes) == bytes) {
     values[0] = static_cast<uint8_t*>(malloc(size_t(bytes)));
@@ -72,6 +71,7 @@ int GenLoadWork(const char* workDir, GenTable* table) {
     return 0;
   }
   table->value[0] = values[0], table->value[1] = values[1];
+  table->wide = int(header.wide);
   table->maxValue = uint16_t(header.maxValue);
   table->parked = 0;
   table->saved = 1;

@@ -290,10 +290,18 @@ uint64_t CountFrom(const char* fen, int depth) {
 
 class Chess960Perft : public ::testing::TestWithParam<int> {};
 
-// Depths up to 4 in the fast tier.
+// The fast tier goes to depth 5 in an optimised build; the sanitizer build, which checks the
+// whole position after every make and unmake, stops at depth 4.
+#ifdef NDEBUG
+constexpr int FastTierDepth = 5;
+#else
+constexpr int FastTierDepth = 4;
+#endif
+
 TEST_P(Chess960Perft, MatchesStockfish) {
   const Chess960PerftCase& c = Chess960PerftCases[GetParam()];
-  for (int depth = 1; depth <= 4; depth++) EXPECT_EQ(CountFrom(c.fen, depth), c.nodes[depth]) << c.fen << " depth " << depth;
+  for (int depth = 1; depth <= FastTierDepth; depth++)
+    EXPECT_EQ(CountFrom(c.fen, depth), c.nodes[depth]) << c.fen << " depth " << depth;
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, Chess960Perft,
@@ -301,13 +309,9 @@ INSTANTIATE_TEST_SUITE_P(Positions, Chess960Perft,
 
 class SlowChess960Perft : public ::testing::TestWithParam<int> {};
 
-// Depth 5 everywhere, depth 6 where the reference has it.
 TEST_P(SlowChess960Perft, MatchesStockfish) {
   const Chess960PerftCase& c = Chess960PerftCases[GetParam()];
-  for (int depth = 5; depth <= 6; depth++) {
-    if (c.nodes[depth] == 0) continue;
-    EXPECT_EQ(CountFrom(c.fen, depth), c.nodes[depth]) << c.fen << " depth " << depth;
-  }
+  EXPECT_EQ(CountFrom(c.fen, 6), c.nodes[6]) << c.fen << " depth 6";
 }
 
 INSTANTIATE_TEST_SUITE_P(SlowPositions, SlowChess960Perft,
