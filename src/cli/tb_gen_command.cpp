@@ -104,9 +104,10 @@ void Run(void* state, GenWork work, void* arg, uint64_t count) {
 void Done(void* state, const GenSummary* s) {
   Progress* p = static_cast<Progress*>(state);
   ClearBar(p);
-  fprintf(stderr, "%-7s %6.1fs  positions %llu + %llu  longest win %d / %d moves  %s entries%s\n", s->name,
-          s->seconds, (unsigned long long)s->positions[0], (unsigned long long)s->positions[1], s->longestWin[0],
-          s->longestWin[1], s->twoByte ? "two-byte" : "one-byte",
+  fprintf(stderr, "%-7s %6.1fs  positions %llu + %llu  longest win %d / %d moves, loss %d / %d  %s entries%s\n",
+          s->name, s->seconds, (unsigned long long)s->positions[0], (unsigned long long)s->positions[1],
+          s->longestWin[0], s->longestWin[1], s->longestLoss[0], s->longestLoss[1],
+          s->twoByte ? "two-byte" : "one-byte",
           s->reused ? ", from the work directory" : s->written ? ", written" : "");
 }
 
