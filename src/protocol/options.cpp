@@ -32,7 +32,7 @@ struct OptionEntry {
   int keptOverRestart;         // a new start-up leaves the value as the host set it
   void (*press)();             // button
   const char* programDefault;  // the kestrane program's default where it differs, else null
-  int (*setText)(const char* value);  // text: stores the value, 1 when taken
+  int (*setText)(const char* value);  // text: stores the value; as ApplyOption returns
 };
 
 static const ComboChoice TablebaseChoices[] = {
@@ -65,12 +65,12 @@ static int SetLearningFileOption(const char* value) {
   if (strlen(path) >= size_t(LearningPathSize)) {
     SendInfoString("Learning File: a path of %d characters is too long (at most %d); nothing changed", int(strlen(path)),
                    LearningPathSize - 1);
-    return 0;
+    return OptionRefusedAndSaid;
   }
   char problem[120];
   if (!CheckLearningFileWritable(path, problem, sizeof problem)) {
     SendInfoString("Learning File: '%.200s' cannot be written (%s); nothing changed", path, problem);
-    return 0;
+    return OptionRefusedAndSaid;
   }
   SetLearningFile(path);
   SendInfoString("Learning File: %.200s", path);

@@ -23,7 +23,9 @@ int32_t OptionDefaultNumber(const char* name);
 int OptionLine(int index, int audience, char* text, int size);
 
 // "setoption" with a non-empty value: finds the option by name (ignoring case), converts the
-// value and stores it when it is in range. 1 when stored, 0 when ignored.
+// value and stores it when it is in range. 1 when stored, 0 when ignored, and
+// OptionRefusedAndSaid when ignored with the reason already given in an info string.
+constexpr int OptionRefusedAndSaid = -1;
 int ApplyOption(const char* name, const char* value);
 // "setoption" without a value: the buttons "Clear Hash" and "Clear PosLearning". 1 when pressed.
 int PressOptionButton(const char* name);

@@ -35,6 +35,8 @@ TEST_F(InfoStrings, BadWordsAreNamedAndGoodCommandsStayQuiet) {
       {"setoption name Ponder", {"setoption: 'Ponder' does not take the value ''"}},
       {"setoption name Style value Solid", {}},
       {"setoption name Clear Hash", {}},
+      // A refused file is named once, with the reason.
+      {"setoption name Learning File value /tmp", {"Learning File: '/tmp' cannot be written (Is a directory)"}},
       {"go depth 1 wtime abc", {"go: 'wtime' needs a number, not 'abc'"}},
       {"go depth 1 frobnicate", {"go: unknown word 'frobnicate' ignored"}},
       {"go depth 1 movetime", {"go: 'movetime' needs a number"}},
