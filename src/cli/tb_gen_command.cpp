@@ -1,7 +1,8 @@
 // `kestrane tb gen [--out DIR] [--emd] [--work DIR] [--all 3] [--all 4] [NAME...]`:
 // generates endgame tables on both cores, with a progress bar when stderr is a terminal and
 // one summary line per table. --emd writes compressed files (kqkr.nbw.emd) instead of plain
-// ones; --work keeps only the tables in use in memory and lets a later run take up the rest.
+// ones; --work keeps only the tables in use in memory and lets a later run take up the rest;
+// --plan lists the tables the names need, in the order they are made, and makes none.
 #include "cli/tb_gen_command.h"
 
 #include <unistd.h>
@@ -157,8 +158,23 @@ int MenOfName(const char* name) {
   return men;
 }
 
+// --plan: the tables each endgame needs, in the order they are made, one name a line.
+int PrintPlan(char names[][8], int count) {
+  char plan[GenMaxTables][8];
+  char error[256];
+  for (int i = 0; i < count; i++) {
+    const int steps = GenPlanEndgame(names[i], plan, GenMaxTables, error, sizeof error);
+    if (steps < 0) {
+      fprintf(stderr, "kestrane tb gen: %s\n", error);
+      return 1;
+    }
+    for (int k = 0; k < steps; k++) printf("%s\n", plan[k]);
+  }
+  return 0;
+}
+
 int Usage() {
-  fprintf(stderr, "usage: kestrane tb gen [--out DIR] [--emd] [--work DIR] [--all 3] [--all 4] [NAME...]\n");
+  fprintf(stderr, "usage: kestrane tb gen [--out DIR] [--emd] [--work DIR] [--plan] [--all 3] [--all 4] [NAME...]\n");
   return 2;
 }
 
@@ -167,6 +183,7 @@ int Usage() {
 int TbGenCommand(int argc, char** argv) {
   const char* out = ".";
   const char* work = nullptr;
+  bool plan = false;
   bool all[5] = {};  // by number of pieces, 3 and 4
   bool compressed = false;
   int first = 1;
@@ -177,6 +194,9 @@ int TbGenCommand(int argc, char** argv) {
     } else if (strcmp(argv[first], "--out") == 0 && first + 1 < argc) {
       out = argv[first + 1];
       first += 2;
+    } else if (strcmp(argv[first], "--plan") == 0) {
+      plan = true;
+      first++;
     } else if (strcmp(argv[first], "--work") == 0 && first + 1 < argc) {
       work = argv[first + 1];
       first += 2;
@@ -214,6 +234,7 @@ int TbGenCommand(int argc, char** argv) {
     }
     snprintf(names[count++], 8, "%s", argv[i]);
   }
+  if (plan) return PrintPlan(names, count);
   Progress progress{};
   progress.bar = isatty(2) != 0;
   GenHooks hooks{&progress, Run, Pass};

@@ -255,22 +255,47 @@ static const GenTable* Generate(GenSession* session, const GenMaterial* mat) {
   return table;
 }
 
-const GenTable* GenerateEndgame(GenSession* session, const char* name) {
-  GenMaterial mat;
-  if (!ParseMaterialName(name, &mat)) {
-    snprintf(session->error, sizeof session->error, "'%s' is not an endgame of three to five pieces", name);
-    return nullptr;
+// The material of a name given with the stronger side first; 0 with a message otherwise.
+static int CanonicalMaterial(const char* name, GenMaterial* mat, char* error, int size) {
+  if (!ParseMaterialName(name, mat)) {
+    snprintf(error, size_t(size), "'%s' is not an endgame of three to five pieces", name);
+    return 0;
   }
   GenPos pos{};
-  pos.men = int8_t(mat.men);
-  for (int i = 0; i < mat.men; i++) pos.sq[i] = int8_t(i), pos.kind[i] = mat.kind[i], pos.color[i] = mat.color[i];
+  pos.men = int8_t(mat->men);
+  for (int i = 0; i < mat->men; i++) pos.sq[i] = int8_t(i), pos.kind[i] = mat->kind[i], pos.color[i] = mat->color[i];
   GenMaterial canonical;
   int swapped;
   MaterialOfPosition(&pos, &canonical, &swapped);
-  if (swapped || strcmp(canonical.name, mat.name) != 0) {
-    snprintf(session->error, sizeof session->error, "'%s' is named with the stronger side first: %s", name,
-             canonical.name);
-    return nullptr;
+  if (swapped || strcmp(canonical.name, mat->name) != 0) {
+    snprintf(error, size_t(size), "'%s' is named with the stronger side first: %s", name, canonical.name);
+    return 0;
   }
+  return 1;
+}
+
+const GenTable* GenerateEndgame(GenSession* session, const char* name) {
+  GenMaterial mat;
+  if (!CanonicalMaterial(name, &mat, session->error, sizeof session->error)) return nullptr;
   return Generate(session, &mat);
+}
+
+// Depth first over the exits, as Generate goes: a table after every table it reads.
+static void PlanMaterial(const GenMaterial* mat, char names[][8], int capacity, int* count) {
+  for (int i = 0; i < *count; i++)
+    if (strcmp(names[i], mat->name) == 0) return;
+  GenMaterial exitMats[GenMaxExits];
+  GenExit exits[GenMaxExits];
+  const int exitCount = GenExitMaterials(mat, exitMats, exits);
+  for (int k = 0; k < exitCount; k++)
+    if (exitMats[k].men > 2) PlanMaterial(&exitMats[k], names, capacity, count);
+  if (*count < capacity) memcpy(names[(*count)++], mat->name, 8);
+}
+
+int GenPlanEndgame(const char* name, char names[][8], int capacity, char* error, int size) {
+  GenMaterial mat;
+  if (!CanonicalMaterial(name, &mat, error, size)) return -1;
+  int count = 0;
+  PlanMaterial(&mat, names, capacity, &count);
+  return count;
 }

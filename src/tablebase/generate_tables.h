@@ -48,6 +48,9 @@ void GenSessionFree(GenSession* session);
 // The table of an endgame named like "kqkr", generated with everything it needs unless the
 // session has it; null with session->error set on failure.
 const GenTable* GenerateEndgame(GenSession* session, const char* name);
+// The tables an endgame needs, itself last, in the order GenerateEndgame makes them (a table
+// after every table it reads): how many (at most capacity), -1 with a message on a bad name.
+int GenPlanEndgame(const char* name, char names[][8], int capacity, char* error, int size);
 // A work value as a result in moves: +n mate in n, -n mated in n, 0 draw; *mateNow marks a
 // checkmate on the board.
 int GenValueMoves(uint16_t value, bool* mateNow);
