@@ -67,6 +67,18 @@ TEST_F(TbGenCommand, WritesBothSidesAndOneLinePerTable) {
   EXPECT_EQ(run.output.find('\r'), std::string::npos) << "no progress bar when stderr is not a terminal";
 }
 
+// --plan names every table a generation makes, each once, after the tables it reads, and
+// writes nothing.
+TEST_F(TbGenCommand, PlanListsTablesInTheOrderMade) {
+  Outcome run = RunProgram("tb gen --plan --out " + dir + " kqkp");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "knk\nkqk\nkqkn\nkbk\nkqkb\nkrk\nkqkr\nkqkq\nkpk\nkqkp\n");
+  EXPECT_EQ(FileSize(dir + "/kqk.nbw"), -1);
+  run = RunProgram("tb gen --plan krkq");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("stronger side first"), std::string::npos) << run.output;
+}
+
 TEST_F(TbGenCommand, RefusesWhatItCannotMake) {
   struct Case {
     const char* arguments;
