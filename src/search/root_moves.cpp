@@ -1,4 +1,5 @@
 #include "search/root_moves.h"
+#include "search/busy_nodes.h"
 
 #include "board/make_move.h"
 #include "board/movegen.h"
@@ -83,9 +84,22 @@ int SearchRootMove(Position* pos, PlyState* root, Move move, int alpha, int beta
   root->move = move;
   PlyState* child = MakeMove(pos, root);
   if (!child) return -MateScore;
+  const bool mark = depth + 1 >= BusyNodeMinDepth && BusyNodesShared();
+  const BusyKey key = BusyKeyOf(child);
+  if (mark) MarkNodeBusy(key);
   int score = -Search(pos, child, -beta, -alpha, depth, NullMoveSwitch, 0);
+  if (mark) ClearNodeBusy(key);
   UnmakeMove(pos, root);
   return score;
+}
+
+bool RootMoveBusy(Position* pos, PlyState* root, Move move) {
+  root->move = move;
+  PlyState* child = MakeMove(pos, root);
+  if (!child) return false;
+  const bool busy = NodeBusy(BusyKeyOf(child));
+  UnmakeMove(pos, root);
+  return busy;
 }
 
 int RootMoveRepeats(Position* pos, PlyState* root, Move move) {

@@ -11,6 +11,7 @@
 #include "eval/pawn_hash.h"
 #include "eval/pawn_structure.h"
 #include "eval/running_bounds.h"
+#include "search/busy_nodes.h"
 #include "search/extensions.h"
 #include "search/move_picker.h"
 #include "search/node_patterns.h"
@@ -178,10 +179,15 @@ static FirstMoveResult SearchFirstMove(Position* pos, PlyState* node, NodeFrame*
     return NodeFinished;
   }
   node->legalCount++;
-  if (Prunable(pos, node, f, move))
+  if (Prunable(pos, node, f, move)) {
     f->bestScore = f->futilityBase;
-  else
+  } else {
+    const bool mark = f->depth >= BusyNodeMinDepth && BusyNodesShared();
+    const BusyKey key = BusyKeyOf(child);
+    if (mark) MarkNodeBusy(key);
     f->bestScore = SearchChild(pos, child, f->alpha, f->beta, f->depth - 1, f->extensionCount);
+    if (mark) ClearNodeBusy(key);
+  }
   UnmakeMove(pos, node);
   if (f->entryDeep && EntryIsLower(f->entry) && EntryScore(f->entry) > f->bestScore) f->bestScore = EntryScore(f->entry);
   f->bestMove = move;
@@ -189,22 +195,43 @@ static FirstMoveResult SearchFirstMove(Position* pos, PlyState* node, NodeFrame*
   return f->bestScore >= f->beta ? FirstMoveCutoff : FirstMoveSearched;
 }
 
+constexpr int MaxWaitingMoves = 32;
+
 // The other moves with a null window, late-move reductions and re-searches.
 static void SearchRemainingMoves(Position* pos, PlyState* node, NodeFrame* f) {
   const bool reduceLate = StyleLateMoveReductions && f->depth - f->singularExt > 2 && !f->inCheck;
   const int depth = f->depth - f->singularExt - 1;
-  Move move;
-  while ((move = NextMove(pos, node))) {
+  // With helper threads, moves into positions another thread is searching wait for the end.
+  const bool shared = f->depth >= BusyNodeMinDepth && BusyNodesShared();
+  Move waiting[MaxWaitingMoves];
+  int waitingCount = 0, waitingNext = 0;
+  bool listDone = false;
+  for (;;) {
+    Move move = listDone ? 0 : NextMove(pos, node);
+    const bool waited = !move;
+    if (waited) {
+      listDone = true;
+      if (waitingNext == waitingCount) return;
+      move = waiting[waitingNext++];
+    }
     if (Prunable(pos, node, f, move)) continue;
     PrefetchChild(pos, node, move);
     node->move = move;
     PlyState* child = MakeMove(pos, node);
     if (!child) continue;
+    const BusyKey key = BusyKeyOf(child);
+    if (shared && !waited && waitingCount < MaxWaitingMoves && NodeBusy(key)) {
+      UnmakeMove(pos, node);
+      waiting[waitingCount++] = move;
+      continue;
+    }
+    if (shared) MarkNodeBusy(key);
     node->legalCount++;
     if (reduceLate && node->listsMade == 3 && node->legalCount >= 5 && 4 * node->legalCount > node->moveTotal &&
         !GivesDirectCheck(pos, node, move)) {
       const int s = SearchChild(pos, child, f->alpha, f->alpha + 1, std::max(depth - 2, 0), f->extensionCount);
       if (SearchStopped(pos) || s <= f->bestScore) {
+        if (shared) ClearNodeBusy(key);
         UnmakeMove(pos, node);
         if (SearchStopped(pos)) return;
         continue;
@@ -227,6 +254,7 @@ static void SearchRemainingMoves(Position* pos, PlyState* node, NodeFrame* f) {
         better = false;
       }
     }
+    if (shared) ClearNodeBusy(key);
     UnmakeMove(pos, node);
     if (SearchStopped(pos)) return;
     if (!better) continue;

@@ -7,6 +7,7 @@
 #include "board/position_copy.h"
 #include "eval/eval_tables.h"
 #include "platform/platform.h"
+#include "search/busy_nodes.h"
 #include "search/root_moves.h"
 #include "search/search.h"
 #include "search/search_flags.h"
@@ -52,7 +53,16 @@ static void HelperSearch(SearchThread* t) {
     SetIterationLimits(pos, d);
     int best = -MateScore;
     Move bestMove = 0;
-    for (int i = 0; i < t->count; ++i) {
+    // Root moves another thread is in wait for the end of the list.
+    int waiting[MaxRootMoves], waitingCount = 0, waitingNext = 0;
+    for (int next = 0; next < t->count || waitingNext < waitingCount; ++next) {
+      int i = next;
+      if (next >= t->count) {
+        i = waiting[waitingNext++];
+      } else if (i > 0 && RootMoveBusy(pos, root, moves[i].move)) {
+        waiting[waitingCount++] = i;
+        continue;
+      }
       const Move move = moves[i].move;
       int s;
       if (i == 0) {
@@ -175,6 +185,7 @@ void ReleaseSearchThreads() { ReleasePool(); }
 
 void StartHelpers(const Position* pos, const RootRecord* record) {
   HelpersStopFlag.store(0, std::memory_order_relaxed);
+  ShareBusyNodes(HelperCount > 0);
   for (int i = 0; i < HelperCount; ++i) {
     SearchThread* t = Helpers[i];
     Position* p = t->pos;
@@ -203,6 +214,7 @@ void StopHelpers() {
   for (int i = 0; i < HelperCount; ++i)
     while (Helpers[i]->running.load(std::memory_order_acquire)) YieldThread();
   HelpersStopFlag.store(0, std::memory_order_relaxed);
+  ShareBusyNodes(false);
 }
 
 HelperResult DeepestHelperResult() {
