@@ -12,6 +12,8 @@ constexpr int BusyNodeMinDepth = 3;
 // Set by the main thread around the helpers' search; read by every search thread.
 void ShareBusyNodes(bool shared);
 bool BusyNodesShared();
+// True when the moves of a node with `depth` plies to go are marked, and may wait.
+inline bool MarksNodesAtDepth(int depth) { return depth >= BusyNodeMinDepth && BusyNodesShared(); }
 
 // A node by its two position keys.
 struct BusyKey {

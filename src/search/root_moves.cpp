@@ -1,10 +1,10 @@
 #include "search/root_moves.h"
-#include "search/busy_nodes.h"
 
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "eval/prepare_root.h"
+#include "search/busy_nodes.h"
 #include "search/repetition.h"
 #include "search/search.h"
 
@@ -84,7 +84,7 @@ int SearchRootMove(Position* pos, PlyState* root, Move move, int alpha, int beta
   root->move = move;
   PlyState* child = MakeMove(pos, root);
   if (!child) return -MateScore;
-  const bool mark = depth + 1 >= BusyNodeMinDepth && BusyNodesShared();
+  const bool mark = MarksNodesAtDepth(depth + 1);
   const BusyKey key = BusyKeyOf(child);
   if (mark) MarkNodeBusy(key);
   int score = -Search(pos, child, -beta, -alpha, depth, NullMoveSwitch, 0);

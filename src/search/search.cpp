@@ -182,7 +182,7 @@ static FirstMoveResult SearchFirstMove(Position* pos, PlyState* node, NodeFrame*
   if (Prunable(pos, node, f, move)) {
     f->bestScore = f->futilityBase;
   } else {
-    const bool mark = f->depth >= BusyNodeMinDepth && BusyNodesShared();
+    const bool mark = MarksNodesAtDepth(f->depth);
     const BusyKey key = BusyKeyOf(child);
     if (mark) MarkNodeBusy(key);
     f->bestScore = SearchChild(pos, child, f->alpha, f->beta, f->depth - 1, f->extensionCount);
@@ -202,7 +202,7 @@ static void SearchRemainingMoves(Position* pos, PlyState* node, NodeFrame* f) {
   const bool reduceLate = StyleLateMoveReductions && f->depth - f->singularExt > 2 && !f->inCheck;
   const int depth = f->depth - f->singularExt - 1;
   // With helper threads, moves into positions another thread is searching wait for the end.
-  const bool shared = f->depth >= BusyNodeMinDepth && BusyNodesShared();
+  const bool shared = MarksNodesAtDepth(f->depth);
   Move waiting[MaxWaitingMoves];
   int waitingCount = 0, waitingNext = 0;
   bool listDone = false;
