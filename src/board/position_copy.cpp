@@ -10,17 +10,45 @@ static T* Moved(T* p, const Position* from, Position* to) {
   return reinterpret_cast<T*>(reinterpret_cast<char*>(to) + (at - base));
 }
 
-void CopySearchRoot(Position* to, const Position* from) {
+// The board part and the ply states 0..plies-1, with their pointers moved into `to`.
+static void CopyBoardAndPlies(Position* to, const Position* from, int plies) {
   std::memcpy(static_cast<void*>(to), from, offsetof(Position, plies));
-  std::memcpy(static_cast<void*>(to->plies), from->plies, sizeof from->plies);
+  std::memcpy(static_cast<void*>(to->plies), from->plies, size_t(plies) * sizeof(PlyState));
   to->keyPtr = Moved(from->keyPtr, from, to);
-  for (PlyState& ply : to->plies) {
+  for (int i = 0; i < plies; ++i) {
+    PlyState& ply = to->plies[i];
     ply.irreversible = Moved(ply.irreversible, from, to);
     ply.quietBase = Moved(ply.quietBase, from, to);
     ply.tacticalBase = Moved(ply.tacticalBase, from, to);
     ply.quietCursor = Moved(ply.quietCursor, from, to);
     ply.tacticalCursor = Moved(ply.tacticalCursor, from, to);
   }
+}
+
+size_t NodeCopySize(int ply) { return offsetof(Position, plies) + size_t(ply + 1) * sizeof(PlyState); }
+
+void SaveSearchNode(unsigned char* bytes, const Position* from, int ply) { std::memcpy(bytes, from, NodeCopySize(ply)); }
+
+void RestoreSearchNode(Position* to, const unsigned char* bytes, const Position* origin, int ply) {
+  std::memcpy(static_cast<void*>(to), bytes, NodeCopySize(ply));
+  to->keyPtr = Moved(to->keyPtr, origin, to);
+  for (int i = 0; i <= ply; ++i) {
+    PlyState& state = to->plies[i];
+    state.irreversible = Moved(state.irreversible, origin, to);
+    state.quietBase = Moved(state.quietBase, origin, to);
+    state.tacticalBase = Moved(state.tacticalBase, origin, to);
+    state.quietCursor = Moved(state.quietCursor, origin, to);
+    state.tacticalCursor = Moved(state.tacticalCursor, origin, to);
+  }
+  // The later ply states keep only what the root set once: their side and ply.
+  for (int i = ply + 1; i < PlyStackSize; ++i) {
+    to->plies[i].side = int8_t(to->plies[ply].side ^ ((i - ply) & 1));
+    to->plies[i].ply = uint8_t(i);
+  }
+}
+
+void CopySearchRoot(Position* to, const Position* from) {
+  CopyBoardAndPlies(to, from, PlyStackSize);
   const PlyState* root = &from->plies[0];
   if (root->quietCursor >= from->quietStack && root->quietCursor <= from->quietStack + QuietStackSize)
     std::memcpy(to->quietStack, from->quietStack, size_t(root->quietCursor - from->quietStack) * sizeof(MoveEntry));

@@ -42,6 +42,12 @@ int32_t ExchangeInt32(int32_t* target, int32_t value);
 
 // Lets other threads run: the wait step of a spin lock.
 void YieldThread();
+// A hint to the processor inside a spin-wait loop.
+inline void CpuRelax() {
+#if defined(__i386__) || defined(__x86_64__)
+  __builtin_ia32_pause();
+#endif
+}
 
 // A thread that runs fn(arg); null when none could be started. Join waits for its end and
 // releases it.

@@ -4,7 +4,6 @@
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "eval/prepare_root.h"
-#include "search/busy_nodes.h"
 #include "search/repetition.h"
 #include "search/search.h"
 
@@ -84,22 +83,9 @@ int SearchRootMove(Position* pos, PlyState* root, Move move, int alpha, int beta
   root->move = move;
   PlyState* child = MakeMove(pos, root);
   if (!child) return -MateScore;
-  const bool mark = MarksNodesAtDepth(depth + 1);
-  const BusyKey key = BusyKeyOf(child);
-  if (mark) MarkNodeBusy(key);
   int score = -Search(pos, child, -beta, -alpha, depth, NullMoveSwitch, 0);
-  if (mark) ClearNodeBusy(key);
   UnmakeMove(pos, root);
   return score;
-}
-
-bool RootMoveBusy(Position* pos, PlyState* root, Move move) {
-  root->move = move;
-  PlyState* child = MakeMove(pos, root);
-  if (!child) return false;
-  const bool busy = NodeBusy(BusyKeyOf(child));
-  UnmakeMove(pos, root);
-  return busy;
 }
 
 int RootMoveRepeats(Position* pos, PlyState* root, Move move) {

@@ -19,7 +19,5 @@ int FindRootMove(const RootRecord* record, Move move);
 
 // -Search of the position after the root move, with the window (alpha, beta) of the root.
 int SearchRootMove(Position* pos, PlyState* root, Move move, int alpha, int beta, int depth);
-// True when another search thread is in the position after the root move.
-bool RootMoveBusy(Position* pos, PlyState* root, Move move);
 // 1 when the move is legal at the root and the position after it has occurred before.
 int RootMoveRepeats(Position* pos, PlyState* root, Move move);

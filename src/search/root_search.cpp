@@ -28,6 +28,7 @@
 #include "search/syzygy_root.h"
 #include "search/syzygy_search.h"
 #include "search/search_threads.h"
+#include "search/split_points.h"
 #include "search/time_control.h"
 #include "search/trans_table.h"
 
@@ -303,6 +304,93 @@ static bool SearchOtherMoves(Position* pos, PlyState* root, Iteration* it) {
   return true;
 }
 
+// The later root moves, searched by every thread at once: each thread takes the next move and
+// tests it against the best score so far; the main thread takes the results in order and
+// settles every move that beat the best.
+namespace {
+struct SharedRootResult {
+  std::atomic<int32_t> done;
+  int32_t score, bound;  // a null-window test against `bound`
+  uint64_t nodes;
+};
+}  // namespace
+static SharedRootResult RootResults[MaxRootMoves];
+static std::atomic<int32_t> RootBestScore;
+
+static void TestRootMove(Position* pos, PlyState* root, SplitPoint* sp, int k) {
+  const int bound = RootBestScore.load(std::memory_order_relaxed);
+  const uint64_t before = pos->nodeCount;
+  const int s = SearchRootMove(pos, root, sp->moves[k], bound, bound + 1, sp->depth);
+  if (SearchStopped(pos)) return;
+  SharedRootResult& r = RootResults[k];
+  r.score = s;
+  r.bound = bound;
+  r.nodes = pos->nodeCount - before;
+  r.done.store(1, std::memory_order_release);
+}
+
+static void SearchRootSplitMoves(Position* pos, PlyState* root, SplitPoint* sp) {
+  for (int k; (k = TakeSplitMove(sp, nullptr)) >= 0 && !SearchStopped(pos);) TestRootMove(pos, root, sp, k);
+}
+
+// The result of the root move after the first one with index k (also once the split point is
+// closed and its record reused: the move comes from the root's own list).
+static bool SettleRootResult(Position* pos, PlyState* root, Iteration* it, int k) {
+  const SharedRootResult& r = RootResults[k];
+  const Move move = RootInfo.moves[k + 1].move;
+  RootInfo.moves[k + 1].key += int64_t(r.nodes);
+  int s = r.score;
+  if (s <= r.bound) return true;
+  const int best = RootInfo.score;
+  if (r.bound < best) {  // it beat an earlier best: tested again against this one
+    s = SearchRootMove(pos, root, move, best, best + 1, it->depth - 1);
+    if (Stopped()) return false;
+    if (s <= best) return true;
+  }
+  if (!ResolveNewBest(pos, root, it, k + 2, move, s)) return false;
+  RootBestScore.store(RootInfo.score, std::memory_order_relaxed);
+  return true;
+}
+
+static bool SearchOtherMovesShared(Position* pos, PlyState* root, Iteration* it) {
+  SplitPoint* sp = PrepareSplit(pos, root, it->depth - 1, SearchRootSplitMoves);
+  if (!sp) return SearchOtherMoves(pos, root, it);
+  const int count = RootInfo.count - 1;
+  for (int k = 0; k < count; ++k) {
+    sp->moves[k] = RootInfo.moves[k + 1].move;
+    RootResults[k].done.store(0, std::memory_order_relaxed);
+  }
+  sp->moveCount.store(count, std::memory_order_relaxed);
+  RootBestScore.store(RootInfo.score, std::memory_order_relaxed);
+  RootInfo.searchingFirstMove = 0;
+  OpenSplit(pos, sp);
+  int settled = 0;
+  bool complete = true;
+  for (;;) {
+    CheckPonderHit();
+    while (complete && settled < count && RootResults[settled].done.load(std::memory_order_acquire))
+      complete = SettleRootResult(pos, root, it, settled++);
+    if (!complete || Stopped()) break;
+    if (Thinking() && PastTarget()) {
+      StopNow();
+      break;
+    }
+    const int k = TakeSplitMove(sp, nullptr);
+    if (k < 0) break;
+    ReportRootMove(pos, it->depth, k + 2, RootInfo.count, sp->moves[k]);
+    TestRootMove(pos, root, sp, k);
+  }
+  CloseSplit(pos, sp);
+  while (complete && !Stopped() && settled < count && RootResults[settled].done.load(std::memory_order_acquire))
+    complete = SettleRootResult(pos, root, it, settled++);
+  return complete && !Stopped() && settled == count;
+}
+
+static bool SearchLaterRootMoves(Position* pos, PlyState* root, Iteration* it) {
+  if (SearchThreadCount() > 1 && RootInfo.count > 2) return SearchOtherMovesShared(pos, root, it);
+  return SearchOtherMoves(pos, root, it);
+}
+
 // Multi-line mode: the best `lines` moves each get an exact score; the others are searched
 // against the score of the last requested line and take its place when they beat it.
 static bool SearchLines(Position* pos, PlyState* root, Iteration* it, int lines) {
@@ -411,26 +499,13 @@ static void IterativeDeepening(Position* pos, PlyState* root) {
       complete = SearchLines(pos, root, &it, lines);
     } else {
       RestoreSavedPv();
-      complete = SearchFirstMove(pos, root, &it) && SearchOtherMoves(pos, root, &it);
+      complete = SearchFirstMove(pos, root, &it) && SearchLaterRootMoves(pos, root, &it);
     }
     if (!complete) break;
     RootInfo.completedDepth = d;
     CheckPonderHit();
     if (!FinishIteration(pos, root, &it)) break;
   }
-}
-
-// A helper that completed a deeper iteration than the main thread with a score at least as
-// good decides the move (single-line searches only: the lines of a multi-line search are the
-// main thread's); its line is reported.
-static void TakeDeeperHelperResult(Position* pos) {
-  const HelperResult helper = DeepestHelperResult();
-  if (RootInfo.lines > 1 || !helper.move || helper.depth <= RootInfo.completedDepth || helper.score < RootInfo.score)
-    return;
-  if (FindRootMove(&RootInfo, helper.move) < 0) return;
-  RootInfo.bestMove = helper.move;
-  RootInfo.score = helper.score;
-  ReportLine(pos, helper.move, 1, helper.depth, 1, ElapsedMs(), helper.score, BoundExact);
 }
 
 // The expected reply: the saved variation's second move when it follows the best move, else
@@ -470,10 +545,9 @@ Move SearchRoot(Position* pos, const SearchRequest& request, Move* ponderMove) {
       StopSyzygyProbes();
     else
       RankSyzygyRoot(pos, root);
-    StartHelpers(pos, &RootInfo);
+    StartHelpers(pos);
     IterativeDeepening(pos, root);
     StopHelpers();
-    TakeDeeperHelperResult(pos);
   }
 
   Move best = RootInfo.bestMove;

@@ -11,7 +11,6 @@
 #include "eval/pawn_hash.h"
 #include "eval/pawn_structure.h"
 #include "eval/running_bounds.h"
-#include "search/busy_nodes.h"
 #include "search/extensions.h"
 #include "search/move_picker.h"
 #include "search/node_patterns.h"
@@ -19,6 +18,7 @@
 #include "search/repetition.h"
 #include "search/search_node.h"
 #include "search/search_pruning.h"
+#include "search/split_points.h"
 #include "search/syzygy_search.h"
 #include "search/time_control.h"
 #include "platform/platform.h"
@@ -182,11 +182,7 @@ static FirstMoveResult SearchFirstMove(Position* pos, PlyState* node, NodeFrame*
   if (Prunable(pos, node, f, move)) {
     f->bestScore = f->futilityBase;
   } else {
-    const bool mark = MarksNodesAtDepth(f->depth);
-    const BusyKey key = BusyKeyOf(child);
-    if (mark) MarkNodeBusy(key);
     f->bestScore = SearchChild(pos, child, f->alpha, f->beta, f->depth - 1, f->extensionCount);
-    if (mark) ClearNodeBusy(key);
   }
   UnmakeMove(pos, node);
   if (f->entryDeep && EntryIsLower(f->entry) && EntryScore(f->entry) > f->bestScore) f->bestScore = EntryScore(f->entry);
@@ -195,66 +191,54 @@ static FirstMoveResult SearchFirstMove(Position* pos, PlyState* node, NodeFrame*
   return f->bestScore >= f->beta ? FirstMoveCutoff : FirstMoveSearched;
 }
 
-constexpr int MaxWaitingMoves = 32;
+// A later move, made: a null-window search at alpha (after a reduced one for a late move, when
+// `reducedFirst`) and the re-searches of a move that beats alpha. True with `*score` when the
+// move beats f->bestScore; false when it does not or the search stopped.
+static bool LaterMoveBetter(Position* pos, PlyState* node, PlyState* child, Move move, const NodeFrame* f, int depth,
+                            bool reducedFirst, int* score) {
+  if (reducedFirst) {
+    const int s = SearchChild(pos, child, f->alpha, f->alpha + 1, std::max(depth - 2, 0), f->extensionCount);
+    if (SearchStopped(pos) || s <= f->bestScore) return false;
+  }
+  *score = SearchChild(pos, child, f->alpha, f->alpha + 1, depth, f->extensionCount);
+  if (*score <= f->bestScore) {
+    if (*score <= f->alpha && pos->search.singularDepth == 0 && IsQuiet(move)) AddHistory(pos, node->side, move, -1);
+    return false;
+  }
+  if (*score > f->alpha && *score < f->beta) {
+    const int s = *score;
+    const int second = SearchChild(pos, child, s - 1, f->beta, depth, f->extensionCount);
+    if (second >= s) {
+      *score = second;
+    } else if (second > f->alpha) {
+      *score = SearchChild(pos, child, f->alpha, f->beta, depth, f->extensionCount);
+      return *score > f->bestScore;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
 
-// The other moves with a null window, late-move reductions and re-searches.
+// The other moves with a null window, late-move reductions and re-searches; shared with idle
+// threads when there are any.
 static void SearchRemainingMoves(Position* pos, PlyState* node, NodeFrame* f) {
   const bool reduceLate = StyleLateMoveReductions && f->depth - f->singularExt > 2 && !f->inCheck;
   const int depth = f->depth - f->singularExt - 1;
-  // With helper threads, moves into positions another thread is searching wait for the end.
-  const bool shared = MarksNodesAtDepth(f->depth);
-  Move waiting[MaxWaitingMoves];
-  int waitingCount = 0, waitingNext = 0;
-  bool listDone = false;
   for (;;) {
-    Move move = listDone ? 0 : NextMove(pos, node);
-    const bool waited = !move;
-    if (waited) {
-      listDone = true;
-      if (waitingNext == waitingCount) return;
-      move = waiting[waitingNext++];
-    }
+    if (f->depth >= SplitMinDepth && SplitWorkerIdle() && SearchNodeShared(pos, node, f, depth, reduceLate)) return;
+    const Move move = NextMove(pos, node);
+    if (!move) return;
     if (Prunable(pos, node, f, move)) continue;
     PrefetchChild(pos, node, move);
     node->move = move;
     PlyState* child = MakeMove(pos, node);
     if (!child) continue;
-    const BusyKey key = BusyKeyOf(child);
-    if (shared && !waited && waitingCount < MaxWaitingMoves && NodeBusy(key)) {
-      UnmakeMove(pos, node);
-      waiting[waitingCount++] = move;
-      continue;
-    }
-    if (shared) MarkNodeBusy(key);
     node->legalCount++;
-    if (reduceLate && node->listsMade == 3 && node->legalCount >= 5 && 4 * node->legalCount > node->moveTotal &&
-        !GivesDirectCheck(pos, node, move)) {
-      const int s = SearchChild(pos, child, f->alpha, f->alpha + 1, std::max(depth - 2, 0), f->extensionCount);
-      if (SearchStopped(pos) || s <= f->bestScore) {
-        if (shared) ClearNodeBusy(key);
-        UnmakeMove(pos, node);
-        if (SearchStopped(pos)) return;
-        continue;
-      }
-    }
-    int score = SearchChild(pos, child, f->alpha, f->alpha + 1, depth, f->extensionCount);
-    bool better = true;
-    if (score <= f->bestScore) {
-      better = false;
-      if (score <= f->alpha && pos->search.singularDepth == 0 && IsQuiet(move)) AddHistory(pos, node->side, move, -1);
-    } else if (score > f->alpha && score < f->beta) {
-      const int s = score;
-      const int second = SearchChild(pos, child, s - 1, f->beta, depth, f->extensionCount);
-      if (second >= s) {
-        score = second;
-      } else if (second > f->alpha) {
-        score = SearchChild(pos, child, f->alpha, f->beta, depth, f->extensionCount);
-        better = score > f->bestScore;
-      } else {
-        better = false;
-      }
-    }
-    if (shared) ClearNodeBusy(key);
+    const bool reducedFirst = reduceLate && node->listsMade == 3 && node->legalCount >= 5 &&
+                              4 * node->legalCount > node->moveTotal && !GivesDirectCheck(pos, node, move);
+    int score;
+    const bool better = LaterMoveBetter(pos, node, child, move, f, depth, reducedFirst, &score);
     UnmakeMove(pos, node);
     if (SearchStopped(pos)) return;
     if (!better) continue;
@@ -262,6 +246,26 @@ static void SearchRemainingMoves(Position* pos, PlyState* node, NodeFrame* f) {
     f->bestMove = move;
     if (score > f->alpha) f->alpha = score;
     if (score >= f->beta) return;
+  }
+}
+
+void SearchSplitMoves(Position* pos, PlyState* node, SplitPoint* sp) {
+  NodeFrame f = SplitFrame(sp);
+  for (int k; (k = TakeSplitMove(sp, &f)) >= 0;) {
+    if (SearchStopped(pos)) return;
+    const Move move = sp->moves[k];
+    if (Prunable(pos, node, &f, move)) continue;
+    PrefetchChild(pos, node, move);
+    node->move = move;
+    PlyState* child = MakeMove(pos, node);
+    if (!child) continue;
+    const int legal = sp->legalCount.fetch_add(1, std::memory_order_relaxed) + 1;
+    const bool reducedFirst = sp->reduceLate && legal >= 5 && 4 * legal > sp->moveTotal && !GivesDirectCheck(pos, node, move);
+    int score;
+    const bool better = LaterMoveBetter(pos, node, child, move, &f, sp->depth, reducedFirst, &score);
+    UnmakeMove(pos, node);
+    if (SearchStopped(pos)) return;
+    if (better) OfferSplitScore(sp, move, score);
   }
 }
 

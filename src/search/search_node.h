@@ -53,11 +53,15 @@ inline void PrefetchChild(const Position* pos, const PlyState* node, Move move, 
   PrefetchPawnEntry(pos, pawnKey1);
 }
 
-// A stop request, the end of the main thread's search (which only helpers are still in), or
-// a helper's own end.
+// True when a cut-off ended the split point or one it is nested in (split_points.cpp).
+bool SplitCutOff(const SplitPoint* sp);
+
+// A stop request, the end of the main thread's search (which only helpers are still in), a
+// helper's own end, or a cut-off at a split point the context searches below.
 inline bool SearchStopped(const Position* pos) {
   return (StopFlag.load(std::memory_order_relaxed) | HelpersStopFlag.load(std::memory_order_relaxed) |
-          pos->search.abort) != 0;
+          pos->search.abort) != 0 ||
+         (pos->search.split && SplitCutOff(pos->search.split));
 }
 
 // Search of the child after `move` from the node, with the window (alpha, beta) and depth

@@ -1,13 +1,12 @@
-// The helper threads of a search: threads beside the main search thread that search the same
-// root on their own positions and evaluation tables, sharing the transposition table and the
-// evaluation cache (a lazy parallel search). They are created when the "Threads" option
-// changes, never per search, and woken for every root search; the main thread alone reports,
-// keeps the clock, learns and decides the move.
+// The helper threads of a search: threads beside the main search thread that search the moves
+// of its split points (search/split_points.h) on their own copies of the nodes and their own
+// evaluation tables, sharing the transposition table and the evaluation cache. They are
+// created when the "Threads" option changes, never per search, and woken for every root
+// search; the main thread alone reports, keeps the clock, learns and decides the move.
 #pragma once
 #include <cstdint>
 #include "board/position.h"
 #include "board/types.h"
-#include "search/root_search.h"
 
 constexpr int MaxSearchThreads = 256;
 
@@ -27,19 +26,11 @@ void EndSearchThreads();
 void HoldSearchThreads();
 void ReleaseSearchThreads();
 
-// Wakes the helpers on the prepared root of `pos` (the main thread's position), with the
-// root moves to search in `record` and its score so far.
-void StartHelpers(const Position* pos, const RootRecord* record);
+// Wakes the helpers for the search of `pos` (the main thread's position, its root prepared):
+// they idle until a thread of the search opens a split point, and join it.
+void StartHelpers(const Position* pos);
 // Ends the helpers' search and waits until every one is back.
 void StopHelpers();
-
-// The deepest iteration a helper of the last search completed (depth 0 when none).
-struct HelperResult {
-  int depth;
-  Move move;
-  int score;
-};
-HelperResult DeepestHelperResult();
 
 // Nodes and tablebase hits of the search `pos` is the main position of: its own and the ones
 // its helpers have reported (every few thousand nodes, and at their end).

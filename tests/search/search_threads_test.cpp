@@ -12,6 +12,7 @@
 #include "api/engine_fixture.h"
 #include "board/option_values.h"
 #include "board/position.h"
+#include "board/position_check.h"
 #include "board/test_fens.h"
 #include "kestrane.h"
 #include "protocol/interpreter.h"
@@ -126,12 +127,59 @@ TEST_F(SearchThreads, HelpersSearchAndTheirCountsAreSummed) {
   Run("setoption name Threads value 3");
   const std::string best = Go(std::string("position fen ") + KiwipeteFen, "depth 7");
   EXPECT_EQ(best.size(), 4u);
-  EXPECT_GT(DeepestHelperResult().depth, 0);
   EXPECT_GT(SearchNodeCount(EnginePosition), EnginePosition->nodeCount);
   // A node limit counts the helpers' nodes too.
   Go("position startpos", "nodes 30000");
   EXPECT_GE(SearchNodeCount(EnginePosition), 30000u);
   EXPECT_LT(SearchNodeCount(EnginePosition), 2 * 30000u) << "the helpers' nodes count towards the limit";
+}
+
+// Threads that share nodes agree with one thread on forced mates: a move one thread finds
+// and a cut-off at a shared node keep the mate's exact distance, for the winner and the loser.
+TEST_F(SearchThreads, SharedNodesKeepExactMateScores) {
+  struct Case {
+    const char* fen;
+    const char* score;
+  };
+  const Case cases[] = {
+      {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", "score mate 3 "},
+      {"r5rk/5p1p/R7/4B3/8/8/7P/7K b - - 1 1", "score mate -2 "},
+      {"2k5/8/1K6/8/8/8/8/7R w - - 0 1", "score mate 2 "},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "score mate 1 "},
+  };
+  for (const char* threads : {"1", "2", "4"}) {
+    Run(std::string("setoption name Threads value ") + threads);
+    for (const Case& c : cases) {
+      Run("setoption name Clear Hash");
+      Go(std::string("position fen ") + c.fen, "depth 9");
+      std::string last;
+      for (const std::string& line : Received.lines)
+        if (line.find(" score ") != std::string::npos) last = line;
+      EXPECT_NE(last.find(c.score), std::string::npos) << threads << " threads: " << c.fen << "\n" << last;
+    }
+  }
+}
+
+// At the root the threads share the moves after the first one, and the main thread settles
+// every move that beat the best, also after the root's split point was closed and its record
+// taken for the next split. Middlegames where the best move changes end with a move and the
+// root position intact.
+TEST_F(SearchThreads, RootMovesThatBeatTheBestAreSettled) {
+  Run("setoption name Threads value 2");
+  const char* const fens[] = {
+      KiwipeteFen, MiddlegameFen, PromotionsFen,
+      "r1b2rk1/2q1bppp/p2ppn2/1p6/3BPP2/2NB4/PPPQ2PP/2KR3R w - - 0 13",
+      "2q1rr1k/3bbnnp/p2p1pp1/2pPp3/PpP1P1P1/1P2BNNP/2BQ1PRK/7R b - - 0 1",
+      "r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w - - 0 1",
+      "2rq1rk1/pp1bppbp/3p1np1/4n3/3NP3/1BN1BP2/PPPQ2PP/2KR3R w - - 9 13",
+      "3rr1k1/pp3pp1/1qn2np1/8/3p4/PP1R1P2/2P1NQPP/R1B3K1 b - - 0 1",
+  };
+  for (const char* fen : fens) {
+    Run("setoption name Clear Hash");
+    const std::string best = Go(std::string("position fen ") + fen, "depth 9");
+    EXPECT_EQ(best.size(), 4u) << fen;
+    EXPECT_TRUE(PositionIsOk(EnginePosition, &EnginePosition->plies[0])) << fen;
+  }
 }
 
 TEST_F(SearchThreads, MultiPvLinesComeFromTheMainThread) {
