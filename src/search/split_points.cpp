@@ -10,6 +10,8 @@
 constexpr uint64_t JoinedPollInterval = 1024;
 // Spins an idle thread waits after a look for work that found none it may join.
 constexpr int LookBackoff = 64;
+// Spins an idle thread waits before it starts yielding the processor.
+constexpr int IdleSpinLimit = 4096;
 
 struct SplitWorker {
   int index = 0;
@@ -184,7 +186,7 @@ static void JoinSplit(SplitWorker* w, SplitPoint* sp) {
 // split point on the way out.
 static void ServeUntil(SplitWorker* w, SplitPoint* waitFor, const std::atomic<int32_t>* stop) {
   IdleCount.fetch_add(1, std::memory_order_relaxed);
-  int backoff = 0;
+  int backoff = 0, idleSpins = 0;
   for (;;) {
     if (waitFor ? waitFor->workers.load(std::memory_order_acquire) == 0 : stop->load(std::memory_order_relaxed) != 0) {
       if (!waitFor) break;
@@ -196,7 +198,10 @@ static void ServeUntil(SplitWorker* w, SplitPoint* waitFor, const std::atomic<in
       }
       continue;
     }
-    CpuRelax();
+    // A short wait spins; a long one lets other threads have the processor (more search
+    // threads than processors, or an opponent on the same machine).
+    if (++idleSpins < IdleSpinLimit) CpuRelax();
+    else YieldThread();
     if (backoff > 0) {
       --backoff;
       continue;
@@ -210,6 +215,7 @@ static void ServeUntil(SplitWorker* w, SplitPoint* waitFor, const std::atomic<in
     IdleCount.fetch_sub(1, std::memory_order_relaxed);
     JoinSplit(w, job);
     IdleCount.fetch_add(1, std::memory_order_relaxed);
+    idleSpins = 0;
   }
   IdleCount.fetch_sub(1, std::memory_order_relaxed);
 }

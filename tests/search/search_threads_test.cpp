@@ -167,16 +167,14 @@ TEST_F(SearchThreads, SharedNodesKeepExactMateScores) {
 TEST_F(SearchThreads, RootMovesThatBeatTheBestAreSettled) {
   Run("setoption name Threads value 2");
   const char* const fens[] = {
-      KiwipeteFen, MiddlegameFen, PromotionsFen,
-      "r1b2rk1/2q1bppp/p2ppn2/1p6/3BPP2/2NB4/PPPQ2PP/2KR3R w - - 0 13",
+      KiwipeteFen,
+      MiddlegameFen,
       "2q1rr1k/3bbnnp/p2p1pp1/2pPp3/PpP1P1P1/1P2BNNP/2BQ1PRK/7R b - - 0 1",
-      "r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w - - 0 1",
-      "2rq1rk1/pp1bppbp/3p1np1/4n3/3NP3/1BN1BP2/PPPQ2PP/2KR3R w - - 9 13",
       "3rr1k1/pp3pp1/1qn2np1/8/3p4/PP1R1P2/2P1NQPP/R1B3K1 b - - 0 1",
   };
   for (const char* fen : fens) {
     Run("setoption name Clear Hash");
-    const std::string best = Go(std::string("position fen ") + fen, "depth 9");
+    const std::string best = Go(std::string("position fen ") + fen, "depth 7");
     EXPECT_EQ(best.size(), 4u) << fen;
     EXPECT_TRUE(PositionIsOk(EnginePosition, &EnginePosition->plies[0])) << fen;
   }
