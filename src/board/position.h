@@ -73,7 +73,7 @@ struct PlyState {
 };
 
 struct EvalTables;  // eval/eval_tables.h
-struct SplitPoint;  // search/split_points.h
+struct SplitLink;   // search/split_link.h
 
 // What the search of one search context writes beside its tables: the limits of the running
 // iteration, the nesting counters of the special searches, its tablebase hits and the node
@@ -89,7 +89,7 @@ struct SearchScalars {
   int32_t threadIndex;     // 0 in the main search thread, which alone checks the clock
   int32_t abort;           // a helper's search ends early: the helpers' nodes reached a node limit
   uint64_t nextPollPoint;  // node count of the next clock check (a helper's: of its next report)
-  const SplitPoint* split; // the innermost shared node this context searches moves of, or null
+  const SplitLink* split;  // the innermost split point this context searches moves of, or null
 };
 
 struct Position {

@@ -16,6 +16,11 @@ constexpr int NoTablebaseScore = 30001;
 
 int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int allowNull, int extensionCount);
 
+// The moves of a split point in the tree (search/split_points.h), searched by one of its
+// threads on its copy of the node.
+struct SplitPoint;
+void SearchSplitMoves(Position* pos, PlyState* node, SplitPoint* sp);
+
 // Set by the root search before its threads start; read-only while they search. The limits
 // of each iteration and the counters a search writes are the context's (Position::search).
 extern int32_t RootBalance;            // White material - Black material at the root

@@ -9,6 +9,7 @@
 #include "eval/pawn_hash.h"
 #include "eval/prepare_root.h"
 #include "search/search_flags.h"
+#include "search/split_link.h"
 #include "search/trans_table.h"
 
 struct NodeFrame {
@@ -52,9 +53,6 @@ inline void PrefetchChild(const Position* pos, const PlyState* node, Move move, 
   if (IsPawnCode(captured)) pawnKey1 ^= ZobristKey1[captured][MoveTo(move)];
   PrefetchPawnEntry(pos, pawnKey1);
 }
-
-// True when a cut-off ended the split point or one it is nested in (split_points.cpp).
-bool SplitCutOff(const SplitPoint* sp);
 
 // A stop request, the end of the main thread's search (which only helpers are still in), a
 // helper's own end, or a cut-off at a split point the context searches below.

@@ -42,12 +42,6 @@ struct SplitHold {
 };
 }  // namespace
 
-bool SplitCutOff(const SplitPoint* sp) {
-  for (; sp; sp = sp->parent)
-    if (sp->cutoff.load(std::memory_order_relaxed)) return true;
-  return false;
-}
-
 SplitWorker* NewSplitWorker(int index, EvalTables* tables, Position* first) {
   SplitWorker* w = new (std::nothrow) SplitWorker;
   if (!w) return nullptr;
@@ -122,7 +116,7 @@ static bool HasJoinRoom(SplitWorker* w) {
 }
 
 static bool HasMovesLeft(const SplitPoint* sp) {
-  return sp->open.load(std::memory_order_acquire) && !sp->cutoff.load(std::memory_order_relaxed) &&
+  return sp->open.load(std::memory_order_acquire) && !sp->link.cutoff.load(std::memory_order_relaxed) &&
          sp->next.load(std::memory_order_relaxed) < sp->moveCount.load(std::memory_order_relaxed);
 }
 
@@ -139,8 +133,8 @@ static bool OthersHaveMoves(const SplitWorker* self) {
 }
 
 static bool InChain(const SplitPoint* sp, const SplitPoint* target) {
-  for (; sp; sp = sp->parent)
-    if (sp == target) return true;
+  for (const SplitLink* link = &sp->link; link; link = link->parent)
+    if (link == &target->link) return true;
   return false;
 }
 
@@ -174,7 +168,7 @@ static void JoinSplit(SplitWorker* w, SplitPoint* sp) {
   s.tablebaseHits = hits;
   s.threadIndex = w->index;
   s.abort = 0;
-  s.split = sp;
+  s.split = &sp->link;
   s.nextPollPoint = p->nodeCount + JoinedPollInterval;
   sp->search(p, &p->plies[ply], sp);
   w->poolUsed--;
@@ -229,7 +223,7 @@ SplitPoint* PrepareSplit(Position* pos, PlyState* node, int childDepth, SplitMov
   if (used >= MaxSplitsPerThread) return nullptr;
   SplitPoint* sp = &w->splits[used];
   const int ply = node->ply;
-  sp->parent = pos->search.split;
+  sp->link.parent = pos->search.split;
   sp->origin = pos;
   sp->ply = ply;
   sp->depth = childDepth;
@@ -242,7 +236,7 @@ SplitPoint* PrepareSplit(Position* pos, PlyState* node, int childDepth, SplitMov
   sp->moveCount.store(0, std::memory_order_relaxed);
   sp->next.store(0, std::memory_order_relaxed);
   sp->legalCount.store(node->legalCount, std::memory_order_relaxed);
-  sp->cutoff.store(0, std::memory_order_relaxed);
+  sp->link.cutoff.store(0, std::memory_order_relaxed);
   sp->workers.store(1, std::memory_order_relaxed);
   return sp;
 }
@@ -254,11 +248,11 @@ void OpenSplit(Position* pos, SplitPoint* sp) {
     sp->open.store(1, std::memory_order_release);
     w->splitsUsed.store(int32_t(sp - w->splits) + 1, std::memory_order_release);
   }
-  pos->search.split = sp;
+  pos->search.split = &sp->link;
 }
 
 void CloseSplit(Position* pos, SplitPoint* sp) {
-  pos->search.split = sp->parent;
+  pos->search.split = sp->link.parent;
   sp->workers.fetch_sub(1, std::memory_order_release);
   ServeUntil(Active[pos->search.threadIndex], sp, nullptr);
 }
@@ -298,7 +292,7 @@ void OfferSplitScore(SplitPoint* sp, Move move, int score) {
   shared.bestScore = score;
   shared.bestMove = move;
   if (score > shared.alpha) shared.alpha = score;
-  if (score >= shared.beta) sp->cutoff.store(1, std::memory_order_relaxed);
+  if (score >= shared.beta) sp->link.cutoff.store(1, std::memory_order_relaxed);
 }
 
 bool SearchNodeShared(Position* pos, PlyState* node, NodeFrame* f, int childDepth, bool reduceLate) {

@@ -12,6 +12,7 @@
 #include "board/position.h"
 #include "board/types.h"
 #include "search/search_node.h"
+#include "search/split_link.h"
 
 // Nodes with fewer plies to go are searched by one thread.
 constexpr int SplitMinDepth = 3;
@@ -26,9 +27,9 @@ struct SplitPoint;
 using SplitMoveSearch = void (*)(Position* pos, PlyState* node, SplitPoint* sp);
 
 struct SplitPoint {
+  SplitLink link;                            // its parent and its cut-off
   std::atomic_flag lock = ATOMIC_FLAG_INIT;  // guards next and the frame's alpha and best
   // Set when the split point opens, read-only while it is open.
-  const SplitPoint* parent;  // the split point the owner searched moves of when it split
   const Position* origin;    // the owner's position (the copy's pointers point into it)
   int ply;
   int depth;                 // plies to go of the children
@@ -43,7 +44,6 @@ struct SplitPoint {
   NodeFrame frame;           // the owner's frame; alpha, bestScore and bestMove are shared
   std::atomic<int32_t> next{0};
   std::atomic<int32_t> legalCount{0};
-  std::atomic<int32_t> cutoff{0};
   std::atomic<int32_t> workers{0};  // threads searching its moves, the owner included
   std::atomic<int32_t> open{0};     // joinable: set while the owner's record holds it
 };
@@ -91,6 +91,3 @@ void OfferSplitScore(SplitPoint* sp, Move move, int score);
 bool SearchNodeShared(Position* pos, PlyState* node, NodeFrame* f, int childDepth, bool reduceLate);
 // A helper thread serves split points until `stop` is set.
 void ServeSplitPoints(SplitWorker* worker, const std::atomic<int32_t>* stop);
-
-// The moves of a split point in the tree, searched by one of its threads (search.cpp).
-void SearchSplitMoves(Position* pos, PlyState* node, SplitPoint* sp);

@@ -100,10 +100,10 @@ TEST(SplitPointSharing, EachMoveGoesOutOnceAndTheBestScoreIsKept) {
   EXPECT_EQ(sp->frame.bestScore, Moves - 1);
   EXPECT_EQ(sp->frame.bestMove, Move(Moves));
   EXPECT_EQ(sp->frame.alpha, Moves - 1);
-  EXPECT_EQ(sp->cutoff.load(), 0);
+  EXPECT_EQ(sp->link.cutoff.load(), 0);
   OfferSplitScore(sp.get(), 7, 1000);
   OfferSplitScore(sp.get(), 8, 500);
-  EXPECT_EQ(sp->cutoff.load(), 1);
+  EXPECT_EQ(sp->link.cutoff.load(), 1);
   EXPECT_EQ(sp->frame.bestMove, 7u);
   EXPECT_EQ(sp->frame.bestScore, 1000);
 }
