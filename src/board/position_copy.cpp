@@ -10,21 +10,6 @@ static T* Moved(T* p, const Position* from, Position* to) {
   return reinterpret_cast<T*>(reinterpret_cast<char*>(to) + (at - base));
 }
 
-// The board part and the ply states 0..plies-1, with their pointers moved into `to`.
-static void CopyBoardAndPlies(Position* to, const Position* from, int plies) {
-  std::memcpy(static_cast<void*>(to), from, offsetof(Position, plies));
-  std::memcpy(static_cast<void*>(to->plies), from->plies, size_t(plies) * sizeof(PlyState));
-  to->keyPtr = Moved(from->keyPtr, from, to);
-  for (int i = 0; i < plies; ++i) {
-    PlyState& ply = to->plies[i];
-    ply.irreversible = Moved(ply.irreversible, from, to);
-    ply.quietBase = Moved(ply.quietBase, from, to);
-    ply.tacticalBase = Moved(ply.tacticalBase, from, to);
-    ply.quietCursor = Moved(ply.quietCursor, from, to);
-    ply.tacticalCursor = Moved(ply.tacticalCursor, from, to);
-  }
-}
-
 size_t NodeCopySize(int ply) { return offsetof(Position, plies) + size_t(ply + 1) * sizeof(PlyState); }
 
 void SaveSearchNode(unsigned char* bytes, const Position* from, int ply) { std::memcpy(bytes, from, NodeCopySize(ply)); }
@@ -45,14 +30,4 @@ void RestoreSearchNode(Position* to, const unsigned char* bytes, const Position*
     to->plies[i].side = int8_t(to->plies[ply].side ^ ((i - ply) & 1));
     to->plies[i].ply = uint8_t(i);
   }
-}
-
-void CopySearchRoot(Position* to, const Position* from) {
-  CopyBoardAndPlies(to, from, PlyStackSize);
-  const PlyState* root = &from->plies[0];
-  if (root->quietCursor >= from->quietStack && root->quietCursor <= from->quietStack + QuietStackSize)
-    std::memcpy(to->quietStack, from->quietStack, size_t(root->quietCursor - from->quietStack) * sizeof(MoveEntry));
-  if (root->tacticalCursor >= from->tacticalStack && root->tacticalCursor <= from->tacticalStack + TacticalStackSize)
-    std::memcpy(to->tacticalStack, from->tacticalStack,
-                size_t(root->tacticalCursor - from->tacticalStack) * sizeof(MoveEntry));
 }

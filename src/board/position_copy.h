@@ -1,13 +1,7 @@
-// Copies of a search position for another search context.
+// A copy of a search position at a node for another search context.
 #pragma once
 #include <cstddef>
 #include "board/position.h"
-
-// Copies the board, lists, attack tables, key history and ply stack of `from` into `to`, with
-// every pointer into `from` moved to the same place in `to`, and the move lists of the root
-// ply. The search tables (history, killers), counters and the evaluation tables of `to` are
-// left as they are.
-void CopySearchRoot(Position* to, const Position* from);
 
 // A copy of a search position at a node, for another search context to go on from: the board,
 // lists, attack tables, key history and the ply states from the root to `ply`, saved as bytes

@@ -1,6 +1,7 @@
 // Operating-system services: the clock, the working directory, thread CPU time, sleeping
 // and atomic exchange. The only code that knows Windows from POSIX.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -48,6 +49,17 @@ inline void CpuRelax() {
   __builtin_ia32_pause();
 #endif
 }
+// Holds a spin lock for its scope: for a few instructions only, never across a callback.
+struct SpinHold {
+  explicit SpinHold(std::atomic_flag* lock) : flag(lock) {
+    while (flag->test_and_set(std::memory_order_acquire)) {
+    }
+  }
+  ~SpinHold() { flag->clear(std::memory_order_release); }
+  SpinHold(const SpinHold&) = delete;
+  SpinHold& operator=(const SpinHold&) = delete;
+  std::atomic_flag* flag;
+};
 
 // A thread that runs fn(arg); null when none could be started. Join waits for its end and
 // releases it.

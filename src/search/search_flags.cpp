@@ -1,4 +1,5 @@
 #include "search/search_flags.h"
+#include "platform/platform.h"
 
 std::atomic<int32_t> StopFlag{0};
 std::atomic<SearchModeKind> SearchMode{SearchIdle};
@@ -9,18 +10,8 @@ std::atomic<int32_t> HelpersStopFlag{0};
 // instructions only, never across a callback.
 static std::atomic_flag ControlLock = ATOMIC_FLAG_INIT;
 
-namespace {
-struct ControlHold {
-  ControlHold() {
-    while (ControlLock.test_and_set(std::memory_order_acquire)) {
-    }
-  }
-  ~ControlHold() { ControlLock.clear(std::memory_order_release); }
-};
-}  // namespace
-
 bool BeginSearchSession(SearchModeKind mode) {
-  ControlHold hold;
+  SpinHold hold(&ControlLock);
   if (SearchMode.load(std::memory_order_relaxed) != SearchIdle) return false;
   StopFlag.store(0, std::memory_order_relaxed);
   NextBestFlag.store(0, std::memory_order_relaxed);
@@ -29,30 +20,30 @@ bool BeginSearchSession(SearchModeKind mode) {
 }
 
 void EndSearchSession() {
-  ControlHold hold;
+  SpinHold hold(&ControlLock);
   SearchMode.store(SearchIdle, std::memory_order_relaxed);
 }
 
 void RequestStop() {
-  ControlHold hold;
+  SpinHold hold(&ControlLock);
   NextBestFlag.store(0, std::memory_order_relaxed);
   StopFlag.store(1, std::memory_order_relaxed);
 }
 
 void RequestPonderHit() {
-  ControlHold hold;
+  SpinHold hold(&ControlLock);
   if (SearchMode.load(std::memory_order_relaxed) == SearchPondering)
     SearchMode.store(SearchThinking, std::memory_order_relaxed);
 }
 
 void RequestNextBest() {
-  ControlHold hold;
+  SpinHold hold(&ControlLock);
   NextBestFlag.store(1, std::memory_order_relaxed);
   StopFlag.store(1, std::memory_order_relaxed);
 }
 
 bool TakeNextBestRequest() {
-  ControlHold hold;
+  SpinHold hold(&ControlLock);
   if (!NextBestFlag.load(std::memory_order_relaxed)) return false;
   NextBestFlag.store(0, std::memory_order_relaxed);
   StopFlag.store(0, std::memory_order_relaxed);

@@ -6,7 +6,6 @@
 #include <new>
 #include "eval/eval_tables.h"
 #include "platform/platform.h"
-#include "search/root_moves.h"
 #include "search/search.h"
 #include "search/search_flags.h"
 #include "search/search_node.h"

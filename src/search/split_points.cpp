@@ -32,16 +32,6 @@ static std::atomic<int32_t> IdleCount{0};
 static SplitWorker* Active[256];
 static int ActiveCount;
 
-namespace {
-struct SplitHold {
-  SplitHold() {
-    while (SplitLock.test_and_set(std::memory_order_acquire)) {
-    }
-  }
-  ~SplitHold() { SplitLock.clear(std::memory_order_release); }
-};
-}  // namespace
-
 SplitWorker* NewSplitWorker(int index, EvalTables* tables, Position* first) {
   SplitWorker* w = new (std::nothrow) SplitWorker;
   if (!w) return nullptr;
@@ -141,7 +131,7 @@ static bool InChain(const SplitPoint* sp, const SplitPoint* target) {
 // Under the lock: the split point with moves left and the most plies to go that the worker may
 // join (below `waitFor` when it waits for its own), counted in; null when there is none.
 static SplitPoint* TakeJoinableSplit(const SplitWorker* self, const SplitPoint* waitFor) {
-  SplitHold hold;
+  SpinHold hold(&SplitLock);
   SplitPoint* best = nullptr;
   for (int i = 0; i < ActiveCount; ++i) {
     SplitWorker* o = Active[i];
@@ -184,7 +174,7 @@ static void ServeUntil(SplitWorker* w, SplitPoint* waitFor, const std::atomic<in
   for (;;) {
     if (waitFor ? waitFor->workers.load(std::memory_order_acquire) == 0 : stop->load(std::memory_order_relaxed) != 0) {
       if (!waitFor) break;
-      SplitHold hold;
+      SpinHold hold(&SplitLock);
       if (waitFor->workers.load(std::memory_order_acquire) == 0) {
         waitFor->open.store(0, std::memory_order_relaxed);
         w->splitsUsed.fetch_sub(1, std::memory_order_relaxed);
@@ -244,7 +234,7 @@ SplitPoint* PrepareSplit(Position* pos, PlyState* node, int childDepth, SplitMov
 void OpenSplit(Position* pos, SplitPoint* sp) {
   SplitWorker* w = Active[pos->search.threadIndex];
   {
-    SplitHold hold;
+    SpinHold hold(&SplitLock);
     sp->open.store(1, std::memory_order_release);
     w->splitsUsed.store(int32_t(sp - w->splits) + 1, std::memory_order_release);
   }
@@ -257,19 +247,8 @@ void CloseSplit(Position* pos, SplitPoint* sp) {
   ServeUntil(Active[pos->search.threadIndex], sp, nullptr);
 }
 
-namespace {
-struct MoveListHold {
-  SplitPoint* sp;
-  explicit MoveListHold(SplitPoint* p) : sp(p) {
-    while (sp->lock.test_and_set(std::memory_order_acquire)) {
-    }
-  }
-  ~MoveListHold() { sp->lock.clear(std::memory_order_release); }
-};
-}  // namespace
-
 int TakeSplitMove(SplitPoint* sp, NodeFrame* view) {
-  MoveListHold hold(sp);
+  SpinHold hold(&sp->lock);
   const int next = sp->next.load(std::memory_order_relaxed);
   if (next >= sp->moveCount.load(std::memory_order_relaxed)) return -1;
   sp->next.store(next + 1, std::memory_order_relaxed);
@@ -281,12 +260,12 @@ int TakeSplitMove(SplitPoint* sp, NodeFrame* view) {
 }
 
 NodeFrame SplitFrame(SplitPoint* sp) {
-  MoveListHold hold(sp);
+  SpinHold hold(&sp->lock);
   return sp->frame;
 }
 
 void OfferSplitScore(SplitPoint* sp, Move move, int score) {
-  MoveListHold hold(sp);
+  SpinHold hold(&sp->lock);
   NodeFrame& shared = sp->frame;
   if (score <= shared.bestScore) return;
   shared.bestScore = score;
