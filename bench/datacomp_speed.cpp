@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: datacomp_speed_bench FILE.nbw...\n");
+    fprintf(stderr, "usage: datacomp_speed FILE.nbw...\n");
     return 2;
   }
   using Clock = std::chrono::steady_clock;

@@ -4,9 +4,8 @@
 # Without DIR, build/tb-bench gets generated kqkr and krpk files (about a minute).
 set -e
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j2 --target kestrane_engine kestrane >/dev/null
-c++ -std=c++20 -O2 -Isrc -Iinclude bench/datacomp_speed.cpp build/libkestrane_engine.a -lpthread -o build/datacomp_speed_bench
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRANE_BENCH=ON >/dev/null
+cmake --build build -j2 --target datacomp_speed kestrane >/dev/null
 dir=${1:-}
 if [ -z "$dir" ]; then
   dir=build/tb-bench
@@ -14,4 +13,4 @@ if [ -z "$dir" ]; then
   [ -f "$dir/kqkr.nbw" ] || build/kestrane tb gen --out "$dir" kqkr >/dev/null
   [ -f "$dir/krpk.nbw" ] || build/kestrane tb gen --out "$dir" krpk >/dev/null
 fi
-build/datacomp_speed_bench "$dir"/*.nbw "$dir"/*.nbb
+build/bench/datacomp_speed "$dir"/*.nbw "$dir"/*.nbb

@@ -1,9 +1,8 @@
 #!/bin/sh
-# Evaluations per second, caches cold and warm. Builds the engine library in build/ first
-# (Release), then compiles and runs bench/eval_speed.cpp against it.
+# Evaluations per second, caches cold and warm: builds bench/eval_speed.cpp in build/
+# (Release) and runs it.
 set -e
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j2 --target kestrane_engine >/dev/null
-c++ -std=c++20 -O2 -Isrc bench/eval_speed.cpp build/libkestrane_engine.a -o build/eval_speed
-./build/eval_speed
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRANE_BENCH=ON >/dev/null
+cmake --build build -j2 --target eval_speed >/dev/null
+build/bench/eval_speed

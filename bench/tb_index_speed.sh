@@ -1,9 +1,8 @@
 #!/bin/sh
-# Index routine calls and index decodes per second. Builds the engine library in build/
-# first (Release), then compiles and runs bench/tb_index_speed.cpp against it.
+# Index routine calls and index decodes per second: builds bench/tb_index_speed.cpp in
+# build/ (Release) and runs it.
 set -e
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j2 --target kestrane_engine >/dev/null
-c++ -std=c++20 -O2 -Isrc bench/tb_index_speed.cpp build/libkestrane_engine.a -o build/tb_index_speed
-./build/tb_index_speed
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRANE_BENCH=ON >/dev/null
+cmake --build build -j2 --target tb_index_speed >/dev/null
+build/bench/tb_index_speed

@@ -9,9 +9,8 @@
 # right sizes holding only draws: the reads and their cost are the same, the values are not.
 set -e
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j2 --target kestrane_engine kestrane >/dev/null
-c++ -std=c++20 -O2 -Isrc -Iinclude bench/tb_probe.cpp build/libkestrane_engine.a -lpthread -o build/tb_probe_bench
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRANE_BENCH=ON >/dev/null
+cmake --build build -j2 --target tb_probe kestrane >/dev/null
 dir=${1:-}
 if [ -z "$dir" ]; then
   dir=build/tb-bench
@@ -19,8 +18,8 @@ if [ -z "$dir" ]; then
   [ -f "$dir/kqkr.nbw" ] || build/kestrane tb gen --out "$dir" kqkr >/dev/null
   if [ ! -f "$dir/krpkr.nbw" ]; then
     echo "krpkr: files of the right sizes holding draws (generate them for real values)"
-    build/tb_probe_bench --sizes "$dir" krpkr
+    build/bench/tb_probe --sizes "$dir" krpkr
   fi
 fi
 cat "$dir"/kqkr.nb? "$dir"/krpkr.nb? >/dev/null 2>&1 || true
-build/tb_probe_bench --cache-kb "${2:-1048576}" "$dir" kqkr krpkr
+build/bench/tb_probe --cache-kb "${2:-1048576}" "$dir" kqkr krpkr

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that includes follow the layers, builds everything and runs every test: the unit
-# tests (fast and slow tiers) and the UCI program's protocol tests, the README's tuned build
-# (its bench node count against the plain build's), the fast tier and the
+# tests (fast and slow tiers) and the UCI program's protocol tests, the benchmark programs'
+# build, the bench node count of the plain and the README's tuned build against
+# bench/signature, the fast tier and the
 # protocol stress test again under AddressSanitizer and UndefinedBehaviorSanitizer and under
 # ThreadSanitizer, the export tables of libkestrane.so and kestrane.dll, a GUI-like host
 # driving libkestrane.so and, under wine, kestrane.dll, the kestrane program cross-built for
@@ -41,21 +42,16 @@ echo "== layers and header owners"
 tools/check_layers.sh
 python3 tools/check_header_owners.py
 
-echo "== Release build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+echo "== Release build, the benchmark programs among it"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRANE_BENCH=ON > /dev/null
 cmake --build build -j "$jobs"
 
-echo "== the README's tuned build (LTO, and PGO from a bench run): the bench signature"
+echo "== the bench signature, of the plain build and of the README's tuned build (LTO, and PGO from a bench run)"
+tools/check_signature.sh build/kestrane
 cmake -S . -B build-tuned -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRANE_TESTS=OFF -DKESTRANE_LTO=ON \
   -DKESTRANE_PGO=ON > /dev/null
 cmake --build build-tuned -j "$jobs" --target kestrane
-tuned_line=$(build-tuned/kestrane bench | tail -n 1)
-plain_line=$(build/kestrane bench | tail -n 1)
-echo "bench, tuned build: $tuned_line"
-echo "bench, plain build: $plain_line"
-tuned=$(echo "$tuned_line" | awk '{print $2}')
-plain=$(echo "$plain_line" | awk '{print $2}')
-[ "$tuned" = "$plain" ] || { echo "the tuned build searches another tree than the plain one"; exit 1; }
+tools/check_signature.sh build-tuned/kestrane
 
 echo "== ASan + UBSan build, fast tier and the UCI protocol stress test"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_SANITIZE=ON > /dev/null

@@ -1,9 +1,9 @@
 // Time taken by LoadLearning on a learning file of the largest size a trim keeps
 // (262144 records), with a transposition table large enough to read all of them.
-//   learning_load_bench [RUNS]
-// Until the build has a bench target: c++ -std=c++20 -O2 -Isrc bench/learning_load_bench.cpp
-//   build/libkestrane_engine.a -o learning_load_bench
+//   learning_load [RUNS]
+// Built with -DKESTRANE_BENCH=ON: cmake --build build --target learning_load; build/bench/learning_load
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +16,7 @@
 #include "board/geometry.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
+#include "board/piece_lists.h"
 #include "board/root_ply.h"
 #include "board/position.h"
 #include "protocol/options.h"
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
       ClearTransTable();
       auto start = std::chrono::steady_clock::now();
       std::clock_t cpuStart = std::clock();
-      found = LoadLearningFrom(path.c_str(), pos.get(), root);
+      found = LoadLearningFrom(path.c_str(), pos.get(), root, INT32_MAX);
       double cpu = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
       double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       if (ms < best) best = ms;
