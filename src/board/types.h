@@ -46,13 +46,20 @@ constexpr Move MoveNull = 0x10000000;
 constexpr Move MoveDoubleStep = 0x20000000;
 constexpr Move MoveWordMask = 0x3FFFFFFF;
 
-inline int MoveFrom(Move m) { return m & 0x7F; }
+inline int MoveFrom(Move m) { return m & MoveFromMask; }
 inline int MoveTo(Move m) { return (m >> 7) & 0x7F; }
 inline int MovePromotion(Move m) { return (m >> 14) & 0xF; }
 inline int MoveCaptured(Move m) { return (m >> 18) & 0xF; }
 inline int MovePiece(Move m) { return (m >> 22) & 0xF; }
 inline int MoveResultPiece(Move m) { return MovePromotion(m) ? MovePromotion(m) : MovePiece(m); }
-inline bool IsQuietNonPawnMove(Move m) { return (m & 0x183FC000) == 0 && (m & 0x1400000) != 0; }
+// Piece codes with bit 0 or bit 2 set are every piece but a pawn (IsPawnCode).
+constexpr Move MoveNonPawnPieceBits = Move(5) << 22;
+// Neither a capture, promotion, castling nor null move, and made by a piece other than a pawn.
+inline bool IsQuietNonPawnMove(Move m) {
+  return (m & (MoveTacticalMask | MoveCastle | MoveNull)) == 0 && (m & MoveNonPawnPieceBits) != 0;
+}
+// Neither a capture nor a promotion, and made by a pawn.
+inline bool IsQuietPawnMove(Move m) { return (m & (MoveTacticalMask | MoveNonPawnPieceBits)) == 0; }
 // The word of a move from its squares and pieces; callers add the flag bits.
 constexpr Move MakeMoveWord(int from, int to, int piece, int captured = 0, int promotion = 0) {
   return Move(from) | Move(to) << 7 | Move(promotion) << 14 | Move(captured) << 18 | Move(piece) << 22;

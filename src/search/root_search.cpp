@@ -68,7 +68,6 @@ static void RecomputeHardLimit(int depth, int change) {
   if (InClockMode() && depth >= 3) SetHardLimitAfterChange(change);
 }
 
-static bool IsQuietPawnMove(Move move) { return (move & 0x17FC000) == 0; }
 
 // The clock checks made between root moves and between iterations.
 static bool PastTarget() {
