@@ -136,6 +136,9 @@ bool CastlingIsOpen(const Position* pos, int side, int wingIndex) {
 }
 
 PlyState* MakeMove(Position* pos, PlyState* ps) {
+  KESTRANE_ASSERT(ps >= pos->plies && ps < pos->plies + PlyStackSize - 1);  // room for the next ply
+  KESTRANE_ASSERT((ps->move & MoveNull) || (MoveFrom(ps->move) >= 1 && MoveFrom(ps->move) <= 64 &&
+                                             MoveTo(ps->move) >= 1 && MoveTo(ps->move) <= 64));
   PlyState* next = ps + 1;
   const Move move = ps->move;
   next->key1 = ps->key1;
