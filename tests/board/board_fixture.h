@@ -1,12 +1,11 @@
-// Test helpers: a heap-allocated search position set up from a FEN text.
+// Test helpers the board, evaluation and search tests share: positions they use, a heap-allocated
+// search position set up from a FEN text, and the game set-up.
 #pragma once
 #include <gtest/gtest.h>
-
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
-
 #include "board/castling.h"
 #include "board/fen.h"
 #include "board/make_move.h"
@@ -16,9 +15,20 @@
 #include "board/playable.h"
 #include "board/position.h"
 #include "board/root_ply.h"
-#include "board/test_fens.h"
 #include "eval/piece_square.h"
+#include "board/game.h"
 
+// Positions the board, evaluation and search tests share.
+constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr const char* KiwipeteFen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+constexpr const char* EndgameFen = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
+constexpr const char* PromotionsFen = "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1";
+constexpr const char* TalkchessFen = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8";
+constexpr const char* MiddlegameFen = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
+// Both sides with every castling right and nothing else but the kings.
+constexpr const char* CastlingFen = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+
+// Test helpers: a heap-allocated search position set up from a FEN text.
 struct BoardSetup {
   std::unique_ptr<Position> pos{new Position()};
   PlyState* root = nullptr;
@@ -58,4 +68,15 @@ inline std::vector<std::string> MoveStrings(const std::vector<Move>& moves) {
   std::vector<std::string> texts;
   for (Move m : moves) texts.push_back(MoveString(m));
   return texts;
+}
+
+// The game set-up the search and evaluation fixtures share.
+// Sets up the FEN as the game root; false (nothing changed) when it does not parse. Unlike
+// "position fen" it takes positions that are not playable, which some search tests need.
+inline bool SetGameFromFen(const char* fen) {
+  int8_t board[65];
+  RootState state{};
+  if (!ParseFen(fen, board, &state)) return false;
+  SetGameRoot(board, state);
+  return true;
 }

@@ -6,7 +6,7 @@
 #include "board/keys.h"
 #include "board/move_text.h"
 #include "board/position_check.h"
-#include "board/test_fens.h"
+#include "board/board_fixture.h"
 #include "board_fixture.h"
 
 namespace {

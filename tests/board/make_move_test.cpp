@@ -5,7 +5,7 @@
 #include "board/geometry.h"
 #include "board/keys.h"
 #include "board/position_check.h"
-#include "board/test_fens.h"
+#include "board/board_fixture.h"
 #include "board_fixture.h"
 #include "eval/piece_square.h"
 

@@ -5,7 +5,7 @@
 
 #include "board/move_checks.h"
 #include "board/move_order.h"
-#include "board/test_fens.h"
+#include "board/board_fixture.h"
 #include "board_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/perft.h"
-#include "board/test_fens.h"
+#include "board/board_fixture.h"
 #include "board_fixture.h"
 
 namespace {

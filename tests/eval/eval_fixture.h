@@ -7,7 +7,7 @@
 #include <string>
 
 #include "board/game.h"
-#include "board/game_fixture.h"
+#include "board/board_fixture.h"
 #include "board/playable.h"
 #include "board/position.h"
 #include "eval/eval_cache.h"

@@ -1,6 +1,6 @@
 // A spread of positions from every phase for the evaluation tests.
 #pragma once
-#include "board/test_fens.h"
+#include "board/board_fixture.h"
 
 inline const char* const EvalSpreadFens[] = {
     // Openings.

@@ -5,7 +5,7 @@
 
 #include "board/make_move.h"
 #include "board/movegen.h"
-#include "board/test_fens.h"
+#include "board/board_fixture.h"
 #include "eval/eval_fixture.h"
 #include "eval/eval_positions.h"
 #include "eval/root_tables.h"

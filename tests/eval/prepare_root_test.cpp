@@ -6,7 +6,7 @@
 #include "board/game.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
-#include "board/test_fens.h"
+#include "board/board_fixture.h"
 #include "board/types.h"
 #include "eval/eval_fixture.h"
 #include "eval/piece_square.h"

@@ -10,7 +10,7 @@
 #include "board/movegen.h"
 #include "board/piece_lists.h"
 #include "board/root_ply.h"
-#include "board/test_fens.h"
+#include "board/board_fixture.h"
 #include "search/learning_check.h"
 
 // Positions with castling, en passant, promotions and captures for both sides; none has

@@ -10,7 +10,7 @@
 #include "board/keys.h"
 #include "board/make_move.h"
 #include "board/move_text.h"
-#include "board/test_fens.h"
+#include "board/board_fixture.h"
 #include "protocol/options.h"
 #include "search/learned_list.h"
 #include "search/learning.h"

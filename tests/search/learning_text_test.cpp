@@ -4,7 +4,7 @@
 
 #include "board/fen.h"
 #include "board/geometry.h"
-#include "board/test_fens.h"
+#include "board/board_fixture.h"
 #include "search/learning_text.h"
 
 static LearningRecord RecordOn(const char* fen) {

@@ -1,7 +1,7 @@
 #include "board/move_checks.h"
 #include "search/move_picker.h"
 #include <algorithm>
-#include "board/test_fens.h"
+#include "board/board_fixture.h"
 #include "protocol/options.h"
 #include "search_fixture.h"
 

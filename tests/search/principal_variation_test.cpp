@@ -1,5 +1,5 @@
 #include "search/principal_variation.h"
-#include "board/test_fens.h"
+#include "board/board_fixture.h"
 #include "search_fixture.h"
 
 namespace {

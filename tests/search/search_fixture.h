@@ -6,7 +6,7 @@
 #include <vector>
 #include "board/fen.h"
 #include "board/game.h"
-#include "board/game_fixture.h"
+#include "board/board_fixture.h"
 #include "board/geometry.h"
 #include "board/make_move.h"
 #include "board/move_text.h"

@@ -13,7 +13,7 @@
 #include "board/option_values.h"
 #include "board/position.h"
 #include "board/position_check.h"
-#include "board/test_fens.h"
+#include "board/board_fixture.h"
 #include "kestrane.h"
 #include "protocol/interpreter.h"
 #include "protocol/report.h"

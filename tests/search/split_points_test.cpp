@@ -9,7 +9,7 @@
 
 #include "board/position_check.h"
 #include "board/position_copy.h"
-#include "board/test_fens.h"
+#include "board/board_fixture.h"
 #include "search/search_fixture.h"
 
 namespace {
