@@ -1,5 +1,5 @@
-// Positions and moves as text: FEN in and out (bad input refused, the board left as it was),
-// and moves read and written in coordinate notation.
+// Positions and moves as text: FEN read (any text safe, unplayable set-ups refused), and moves
+// read and written in coordinate notation.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <random>
