@@ -1,17 +1,17 @@
 // The exported engine functions: each edits a stored line or runs a command.
+#include "api/exports.h"
+
 #include <cstdio>
 #include <cstring>
 
-#include "api/engine_state.h"
 #include "api/startup.h"
 #include "board/move_text.h"
+#include "board/option_values.h"
 #include "kestrane.h"
 #include "platform/platform.h"
-#include "protocol/host_callbacks.h"
 #include "protocol/go_command.h"
 #include "protocol/interpreter.h"
 #include "protocol/position_command.h"
-#include "board/option_values.h"
 #include "protocol/report.h"
 #include "protocol/words.h"
 #include "search/root_search.h"
@@ -20,6 +20,11 @@
 #include "tablebase/syzygy.h"
 
 #define EXPORT extern "C" KESTRANE_API
+
+char PositionLine[PositionLineSize];
+SearchRequest HostRequest = DepthRequest(3);
+int32_t LastAnalysePondered = 1;
+int32_t EngineInitialised;
 
 static int RunCommand(const char* text) {
   char line[32];

@@ -3,17 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/engine_state.h"
 #include "board/fen.h"
 #include "board/game.h"
 #include "board/geometry.h"
 #include "board/position.h"
 #include "board/random.h"
 #include "kestrane.h"
+#include "platform/platform.h"
 #include "protocol/interpreter.h"
 #include "protocol/options.h"
 #include "eval/kpk.h"
-#include "protocol/param_list.h"
 #include "protocol/report.h"
 #include "protocol/words.h"
 #include "search/learning_path.h"
@@ -22,6 +21,9 @@
 #include "search/search_threads.h"
 #include "search/time_control.h"
 #include "search/trans_table.h"
+
+// CPU clock of the thread that ran KestraneInit.
+static ThreadClock EngineThreadClock;
 
 void SetLearningFilePath(const char* directory) {
   static const char FileName[] = "kestrane.pl2";

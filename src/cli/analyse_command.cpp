@@ -1,4 +1,4 @@
-#include "cli/analyse_command.h"
+#include "cli/commands.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 
 #include "board/fen.h"
 #include "board/playable.h"
-#include "cli/uci_moves.h"
+#include "cli/uci_search.h"
 #include "cli/uci_output.h"
 #include "cli/uci_tablebase.h"
 #include "kestrane.h"

@@ -1,4 +1,4 @@
-#include "cli/learn_command.h"
+#include "cli/commands.h"
 
 #include <cstdio>
 #include <cstring>

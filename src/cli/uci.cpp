@@ -2,7 +2,7 @@
 // takes them out in order, one at a time, while the search runs on the search thread. A
 // command that needs an idle engine first ends the running search and waits for its bestmove,
 // so nothing is dropped and every answer follows the commands before it.
-#include "cli/uci.h"
+#include "cli/commands.h"
 
 #include <condition_variable>
 #include <cstring>

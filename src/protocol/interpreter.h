@@ -1,6 +1,7 @@
 // The command interpreter: one text line per request, split in place and executed.
 #pragma once
 #include <cstdint>
+
 #include "board/types.h"
 
 struct Position;
@@ -26,3 +27,7 @@ extern int32_t DebugSwitch;  // "debug on" / "debug off"
 // Executes one command line; the line is consumed (its blanks become zero bytes).
 // 0 when the line is empty or does not start with a command word, otherwise 1.
 int ExecuteCommand(char* line);
+
+// "setoption name N value V": the option table applies it; ignored while a search runs.
+// Reads its words from *cursor (splitting the line in place).
+void SetOptionCommand(char** cursor);

@@ -1,11 +1,14 @@
 // The option table: each option's name, kind, default, range or choices and where its value
 // is stored, read by "setoption", the start-up defaults and both option lists.
+#include "protocol/options.h"
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "eval/eval_cache.h"
+#include "kestrane.h"
 #include "protocol/interpreter.h"
-#include "protocol/options.h"
 #include "protocol/words.h"
 #include "search/learned_list.h"
 #include "search/learning_file.h"
@@ -305,3 +308,28 @@ int OptionLine(int index, int audience, char* text, int size) {
   }
   return 0;
 }
+
+char* ParamList[ParamListSize];
+
+void ReleaseParamList() {
+  for (char*& entry : ParamList) {
+    free(entry);
+    entry = nullptr;
+  }
+}
+
+char** BuildParamList() {
+  ReleaseParamList();
+  char text[160];
+  for (int i = 0; i < ParamListSize - 1; ++i) {
+    if (!OptionLine(i, ListedForHost, text, sizeof text)) text[0] = 0;
+    size_t length = strlen(text) + 1;
+    ParamList[i] = static_cast<char*>(malloc(length));
+    if (!ParamList[i]) break;  // short of memory: the list ends early
+    memcpy(ParamList[i], text, length);
+    if (length == 1) break;  // the empty line ends the list
+  }
+  return ParamList;
+}
+
+extern "C" KESTRANE_API char** KESTRANE_CDECL KestraneGetParamList() { return BuildParamList(); }

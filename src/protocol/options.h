@@ -1,4 +1,5 @@
-// The option table behind "setoption", the start-up defaults and the option lists.
+// The option table behind "setoption", the start-up defaults and the option lists (the
+// kestrane program's answer to "uci" and the host's parameter list).
 #pragma once
 #include "board/option_values.h"
 
@@ -33,3 +34,13 @@ int PressOptionButton(const char* name);
 int OptionTakesText(const char* name);
 // 1 when the name (ignoring case) is an option or a button.
 int IsOptionName(const char* name);
+
+// The option description lines handed to the host by KestraneGetParamList.
+constexpr int ParamListSize = 50;
+constexpr int ParamLineCount = 29;
+
+extern char* ParamList[ParamListSize];  // the ParamLineCount lines, "", then null pointers
+
+// Rebuilds ParamList from the current option values, releasing the previous strings.
+char** BuildParamList();
+void ReleaseParamList();

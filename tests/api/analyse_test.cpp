@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "api/engine_fixture.h"
-#include "api/engine_state.h"
+#include "api/exports.h"
 #include "api/startup.h"
 #include "board/move_text.h"
 #include "protocol/interpreter.h"

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "api/engine_fixture.h"
-#include "api/engine_state.h"
+#include "api/exports.h"
 #include "board/game.h"
 #include "protocol/options.h"
 #include "protocol/run_command.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "api/engine_state.h"
+#include "api/exports.h"
 #include "kestrane.h"
 
 // Each time function replaces the request of the one before: one time control at a time.

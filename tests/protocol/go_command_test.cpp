@@ -5,7 +5,7 @@
 
 #include "api/engine_fixture.h"
 #include "board/move_text.h"
-#include "protocol/go_request.h"
+#include "protocol/go_command.h"
 #include "protocol/interpreter.h"
 #include "protocol/run_command.h"
 #include "search/root_search.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "api/engine_fixture.h"
-#include "protocol/go_request.h"
+#include "protocol/go_command.h"
 #include "protocol/interpreter.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "kestrane.h"
 #include "protocol/option_fixture.h"
-#include "protocol/param_list.h"
+#include "protocol/options.h"
 
 class ParamListTest : public OptionFixture {
  protected:

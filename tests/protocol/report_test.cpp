@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "board/position.h"
-#include "protocol/host_callbacks.h"
 #include "protocol/interpreter.h"
 #include "protocol/options.h"
 #include "search/search.h"
