@@ -34,16 +34,7 @@ static int RunCommand(const char* text) {
 
 EXPORT int32_t KESTRANE_CDECL KestraneInit(int32_t hashKb, const KestraneCallbacks* callbacks,
                                            const char* directory, int32_t) {
-  Host = HostCallbacks{};
-  if (callbacks) {
-    Host.unused0 = callbacks->unused0;
-    Host.reportNodes = callbacks->reportNodes;
-    Host.reportDepth = callbacks->reportDepth;
-    Host.reportCurrentMove = callbacks->reportCurrentMove;
-    Host.reportLine = callbacks->reportLine;
-    Host.unused5 = callbacks->unused5;
-    Host.unused6 = callbacks->unused6;
-  }
+  Host = callbacks ? *callbacks : KestraneCallbacks{};
   if (!directory) directory = "";
   SetLearningFilePath(directory);
   SetWorkingDirectory(directory);

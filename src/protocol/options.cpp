@@ -24,31 +24,46 @@ struct ComboChoice {
   int32_t values[3];
 };
 
+constexpr int32_t NoProgramDefault = INT32_MIN;
+
+// The defaults of the values the engine reads come from board/option_values.h.
 struct OptionEntry {
   const char* name;
   OptionKind kind;
-  int32_t* targets[3];         // a check or spin stores into every non-null target
-  int32_t min, max;            // spin and hash
-  const ComboChoice* choices;  // combo: ended by a null text
-  const char* defaultValue;    // in the form "setoption" takes
-  int listing;                 // OptionListing bits
-  int keptOverRestart;         // a new start-up leaves the value as the host set it
-  void (*press)();             // button
-  const char* programDefault;  // the kestrane program's default where it differs, else null
-  int (*setText)(const char* value);  // text: stores the value; as ApplyOption returns
+  int32_t* targets[3] = {};            // a check or spin stores into every non-null target
+  int32_t min = 0, max = 0;            // spin, hash and threads
+  const ComboChoice* choices = nullptr;  // combo: ended by a null text
+  int32_t defaultNumber = 0;           // spin, check (1 for true), hash and threads
+  const char* defaultText = "";        // combo (the name of its default choice) and text
+  int listing = 0;                     // OptionListing bits
+  int keptOverRestart = 0;             // a new start-up leaves the value as the host set it
+  void (*press)() = nullptr;           // button
+  int32_t programDefault = NoProgramDefault;  // the kestrane program's default where it differs
+  int (*setText)(const char* value) = nullptr;  // text: stores the value; as ApplyOption returns
 };
 
+// Enabled, depth cut, time share.
 static const ComboChoice TablebaseChoices[] = {
-    {"Never", {0, 0, 30}}, {"Late", {1, 5, 20}}, {"Normal", {1, 0, 30}}, {"Early", {1, -5, 40}}, {nullptr, {}}};
+    {"Never", {0, 0, 30}},
+    {"Late", {1, 5, 20}},
+    {"Normal", {DefaultTablebases[0], DefaultTablebases[1], DefaultTablebases[2]}},
+    {"Early", {1, -5, 40}},
+    {nullptr, {}}};
 
 // Late-move reductions, hanging-piece reduction, multi-cut.
-static const ComboChoice StyleChoices[] = {{"Intelligent", {1, 1, 1}}, {"Aggressive", {0, 1, 1}},
-                                           {"Active", {0, 0, 1}},      {"Normal", {0, 1, 0}},
-                                           {"Solid", {0, 0, 0}},       {nullptr, {}}};
+static const ComboChoice StyleChoices[] = {{"Intelligent", {DefaultStyle[0], DefaultStyle[1], DefaultStyle[2]}},
+                                           {"Aggressive", {0, 1, 1}},
+                                           {"Active", {0, 0, 1}},
+                                           {"Normal", {0, 1, 0}},
+                                           {"Solid", {0, 0, 0}},
+                                           {nullptr, {}}};
 
 // Quiescence checks, singular extensions.
-static const ComboChoice CombinationChoices[] = {
-    {"All", {1, 1, 0}}, {"Most", {0, 1, 0}}, {"Some", {1, 0, 0}}, {"None", {0, 0, 0}}, {nullptr, {}}};
+static const ComboChoice CombinationChoices[] = {{"All", {DefaultCombinations[0], DefaultCombinations[1], 0}},
+                                                 {"Most", {0, 1, 0}},
+                                                 {"Some", {1, 0, 0}},
+                                                 {"None", {0, 0, 0}},
+                                                 {nullptr, {}}};
 
 static void ClearHashButton() { ClearHashTables(); }
 
@@ -100,35 +115,45 @@ static int SetSyzygyPathOption(const char* value) {
 
 constexpr int BothLists = ListedForHost | ListedForUci;
 
-#define SPIN(label, target, low, high, start, listing, kept) \
-  {label, OptionSpin, {target}, low, high, nullptr, start, listing, kept, nullptr, nullptr, nullptr}
-#define WEIGHT(label, index) SPIN(label, &OptionWeights[index], 25, 400, "100", BothLists, 1)
-#define CHECK(label, start, programStart, listing, ...) \
-  {label, OptionCheck, {__VA_ARGS__}, 0, 1, nullptr, start, listing, 0, nullptr, programStart, nullptr}
-#define COMBO(label, choices, start, ...) \
-  {label, OptionCombo, {__VA_ARGS__}, 0, 0, choices, start, BothLists, 0, nullptr, nullptr, nullptr}
-#define BUTTON(label, press) {label, OptionButton, {}, 0, 0, nullptr, "", ListedForUci, 0, press, nullptr, nullptr}
+#define SPIN(label, target, low, high, start, lists, kept)                                              \
+  {.name = label, .kind = OptionSpin, .targets = {target}, .min = low, .max = high, .defaultNumber = start, \
+   .listing = lists, .keptOverRestart = kept}
+#define WEIGHT(label, index) SPIN(label, &OptionWeights[index], 25, 400, DefaultWeight, BothLists, 1)
+#define CHECK(label, start, lists, ...) \
+  {.name = label, .kind = OptionCheck, .targets = {__VA_ARGS__}, .max = 1, .defaultNumber = start, .listing = lists}
+#define COMBO(label, choiceList, start, ...)                                                              \
+  {.name = label, .kind = OptionCombo, .targets = {__VA_ARGS__}, .choices = choiceList, .defaultText = start, \
+   .listing = BothLists}
+#define TEXT(label, handler) \
+  {.name = label, .kind = OptionText, .defaultText = "<empty>", .listing = ListedForUci, .keptOverRestart = 1, \
+   .setText = handler}
+#define BUTTON(label, button) {.name = label, .kind = OptionButton, .listing = ListedForUci, .press = button}
 
 // In the order of the lists. Hash takes megabytes: 1 or less is ignored, more than the
 // maximum gives the maximum (which keeps megabytes x 1024 inside 32 bits); its start size
 // comes from the start-up call, the default here is the kestrane program's. The kestrane
 // program neither ponders nor learns until a GUI asks, and keeps 30 ms per move for the GUI.
 static const OptionEntry OptionTable[] = {
-    {"Hash", OptionHash, {}, 2, 4096, nullptr, "32", ListedForUci, 1, nullptr, nullptr, nullptr},
-    CHECK("Ponder", "true", "false", ListedForUci, &PonderEnabled),
-    SPIN("MultiPV", &MultiPV, 1, 20, "1", ListedForUci, 1),
-    CHECK("UCI_Chess960", "false", nullptr, ListedForUci, &Chess960Notation),
-    {"Move Overhead", OptionSpin, {&MoveOverhead}, 0, 5000, nullptr, "0", ListedForUci, 0, nullptr, "30", nullptr},
-    CHECK("Keep Hash Tables", "true", nullptr, BothLists, &KeepHashMain, &KeepHashSecond),
-    CHECK("Position Learning", "true", "false", BothLists, &PositionLearning),
-    {"Learning File", OptionText, {}, 0, 0, nullptr, "<empty>", ListedForUci, 1, nullptr, nullptr, SetLearningFileOption},
+    {.name = "Hash", .kind = OptionHash, .min = 2, .max = 4096, .defaultNumber = 32, .listing = ListedForUci,
+     .keptOverRestart = 1},
+    {.name = "Ponder", .kind = OptionCheck, .targets = {&PonderEnabled}, .max = 1, .defaultNumber = DefaultPonder,
+     .listing = ListedForUci, .programDefault = 0},
+    SPIN("MultiPV", &MultiPV, 1, 20, DefaultMultiPV, ListedForUci, 1),
+    CHECK("UCI_Chess960", DefaultChess960Notation, ListedForUci, &Chess960Notation),
+    {.name = "Move Overhead", .kind = OptionSpin, .targets = {&MoveOverhead}, .max = 5000,
+     .defaultNumber = DefaultMoveOverhead, .listing = ListedForUci, .programDefault = 30},
+    CHECK("Keep Hash Tables", DefaultKeepHash, BothLists, &KeepHashMain, &KeepHashSecond),
+    {.name = "Position Learning", .kind = OptionCheck, .targets = {&PositionLearning}, .max = 1,
+     .defaultNumber = DefaultPositionLearning, .listing = BothLists, .programDefault = 0},
+    TEXT("Learning File", SetLearningFileOption),
     // Search threads: the library searches on the host's thread alone unless the host sets it.
-    {"Threads", OptionThreads, {}, 1, MaxSearchThreads, nullptr, "1", ListedForUci, 1, nullptr, nullptr, nullptr},
-    {"SyzygyPath", OptionText, {}, 0, 0, nullptr, "<empty>", ListedForUci, 1, nullptr, nullptr, SetSyzygyPathOption},
-    SPIN("SyzygyProbeDepth", &SyzygyProbeDepth, 1, 100, "1", ListedForUci, 0),
-    CHECK("Syzygy50MoveRule", "true", nullptr, ListedForUci, &Syzygy50MoveRule),
-    SPIN("SyzygyProbeLimit", &SyzygyProbeLimit, 0, 7, "7", ListedForUci, 0),
-    CHECK("Prefer Open Positions", "false", nullptr, BothLists, &PreferOpenPositions),
+    {.name = "Threads", .kind = OptionThreads, .min = 1, .max = MaxSearchThreads, .defaultNumber = 1,
+     .listing = ListedForUci, .keptOverRestart = 1},
+    TEXT("SyzygyPath", SetSyzygyPathOption),
+    SPIN("SyzygyProbeDepth", &SyzygyProbeDepth, 1, 100, DefaultSyzygyProbeDepth, ListedForUci, 0),
+    CHECK("Syzygy50MoveRule", DefaultSyzygy50MoveRule, ListedForUci, &Syzygy50MoveRule),
+    SPIN("SyzygyProbeLimit", &SyzygyProbeLimit, 0, 7, DefaultSyzygyProbeLimit, ListedForUci, 0),
+    CHECK("Prefer Open Positions", DefaultPreferOpenPositions, BothLists, &PreferOpenPositions),
     COMBO("Use Tablebases", TablebaseChoices, "Normal", &TablebasesEnabled, &TablebaseDepthCutStart,
           &TablebaseTimeShare),
     WEIGHT("Queen", WeightQueen),
@@ -143,9 +168,9 @@ static const OptionEntry OptionTable[] = {
     WEIGHT("Pawn (Endgame)", WeightPawnEnd),
     COMBO("Style", StyleChoices, "Intelligent", &StyleLateMoveReductions, &StyleHangingReduction, &StyleMultiCut),
     COMBO("Combinations", CombinationChoices, "All", &CombinationQuiesceChecks, &CombinationSingular),
-    SPIN("Forward Pruning", &ForwardPruning, 0, 5, "2", BothLists, 0),
-    SPIN("Selectivity", &Selectivity, -3, 99, "-1", BothLists, 0),
-    SPIN("Draw Score", &DrawScore, -300, 300, "0", BothLists, 0),
+    SPIN("Forward Pruning", &ForwardPruning, 0, 5, DefaultForwardPruning, BothLists, 0),
+    SPIN("Selectivity", &Selectivity, -3, 99, DefaultSelectivity, BothLists, 0),
+    SPIN("Draw Score", &DrawScore, -300, 300, DefaultDrawScore, BothLists, 0),
     WEIGHT("King Safety", WeightKingSafety),
     WEIGHT("Center Control", WeightCenterControl),
     WEIGHT("Pawn Structure", WeightPawnStructure),
@@ -154,11 +179,11 @@ static const OptionEntry OptionTable[] = {
     WEIGHT("Passed Pawns (Endgame)", WeightPassedPawnsEnd),
     WEIGHT("Bishop Pair", WeightBishopPair),
     WEIGHT("Bishop Pair (Endgame)", WeightBishopPairEnd),
-    SPIN("Time Usage", &TimeUsage, 25, 400, "100", BothLists, 1),
-    SPIN("Knowledge or Speed", &KnowledgeOrSpeed, -500, 500, "0", BothLists, 1),
-    CHECK("test1", "false", nullptr, 0, &Test1),
-    CHECK("test2", "false", nullptr, 0, &Test2),
-    CHECK("test3", "false", nullptr, 0, &Test3),
+    SPIN("Time Usage", &TimeUsage, 25, 400, DefaultTimeUsage, BothLists, 1),
+    SPIN("Knowledge or Speed", &KnowledgeOrSpeed, -500, 500, DefaultKnowledgeOrSpeed, BothLists, 1),
+    CHECK("test1", DefaultTest, 0, &Test1),
+    CHECK("test2", DefaultTest, 0, &Test2),
+    CHECK("test3", DefaultTest, 0, &Test3),
     BUTTON("Clear Hash", ClearHashButton),
     BUTTON("Clear PosLearning", ClearLearningButton),
 };
@@ -167,6 +192,7 @@ static const OptionEntry OptionTable[] = {
 #undef WEIGHT
 #undef CHECK
 #undef COMBO
+#undef TEXT
 #undef BUTTON
 
 static const OptionEntry* FindOption(const char* name) {
@@ -248,25 +274,31 @@ int PressOptionButton(const char* name) {
   return 1;
 }
 
+// Spins and checks store their default number, combos their default choice; the other kinds
+// keep their values.
+static void StoreDefault(const OptionEntry& entry) {
+  if (entry.kind == OptionSpin || entry.kind == OptionCheck) StoreAll(entry, &entry.defaultNumber, 1);
+  if (entry.kind == OptionCombo) ApplyEntry(entry, entry.defaultText);
+}
+
 void SetOptionDefaults(int scope) {
   for (const OptionEntry& entry : OptionTable)
-    if (entry.kind != OptionHash && entry.kind != OptionThreads && entry.kind != OptionText &&
-        (scope == AllOptions || !entry.keptOverRestart))
-      ApplyEntry(entry, entry.defaultValue);
+    if (scope == AllOptions || !entry.keptOverRestart) StoreDefault(entry);
 }
 
 void SetProgramOptionDefaults() {
   for (const OptionEntry& entry : OptionTable)
-    if (entry.programDefault) ApplyEntry(entry, entry.programDefault);
+    if (entry.programDefault != NoProgramDefault) StoreAll(entry, &entry.programDefault, 1);
 }
 
-static const char* DefaultFor(const OptionEntry& entry, int audience) {
-  return (audience & ListedForUci) && entry.programDefault ? entry.programDefault : entry.defaultValue;
+static int32_t DefaultFor(const OptionEntry& entry, int audience) {
+  return (audience & ListedForUci) && entry.programDefault != NoProgramDefault ? entry.programDefault
+                                                                               : entry.defaultNumber;
 }
 
 int32_t OptionDefaultNumber(const char* name) {
   const OptionEntry* entry = FindOption(name);
-  return entry ? ParseDecimal(entry->defaultValue) : 0;
+  return entry ? entry->defaultNumber : 0;
 }
 
 // Spins show their current value (Hash its default); checks and combos their default.
@@ -280,14 +312,14 @@ static int FormatOptionLine(const OptionEntry& entry, int audience, char* text, 
       break;
     case OptionHash:
     case OptionThreads:
-      n += snprintf(text + n, room(), "spin min %d max %d default %s", int(entry.min), int(entry.max),
-                    entry.defaultValue);
+      n += snprintf(text + n, room(), "spin min %d max %d default %d", int(entry.min), int(entry.max),
+                    int(entry.defaultNumber));
       break;
     case OptionCheck:
-      n += snprintf(text + n, room(), "check default %s", DefaultFor(entry, audience));
+      n += snprintf(text + n, room(), "check default %s", DefaultFor(entry, audience) ? "true" : "false");
       break;
     case OptionCombo:
-      n += snprintf(text + n, room(), "combo default %s", entry.defaultValue);
+      n += snprintf(text + n, room(), "combo default %s", entry.defaultText);
       for (const ComboChoice* choice = entry.choices; choice->text; ++choice)
         n += snprintf(text + n, room(), " var %s", choice->text);
       break;
@@ -295,7 +327,7 @@ static int FormatOptionLine(const OptionEntry& entry, int audience, char* text, 
       n += snprintf(text + n, room(), "button");
       break;
     case OptionText:
-      n += snprintf(text + n, room(), "string default %s", entry.defaultValue);
+      n += snprintf(text + n, room(), "string default %s", entry.defaultText);
       break;
   }
   return n < size;

@@ -24,6 +24,24 @@ int32_t LineSentFlag;
 static int LastDepthSent = -1, LastSelDepthSent = -1;
 static uint32_t LastPeriodicReport;
 
+KestraneCallbacks Host;
+
+void HostReportNodes(uint64_t nodes, int32_t tbHits) {
+  if (Host.reportNodes) Host.reportNodes(uint32_t(nodes), uint32_t(nodes >> 32), tbHits);
+}
+
+void HostReportDepth(int32_t depth, int32_t selDepth) {
+  if (Host.reportDepth) Host.reportDepth(depth, selDepth);
+}
+
+void HostReportCurrentMove(const char* move, int32_t number, int32_t count) {
+  if (Host.reportCurrentMove) Host.reportCurrentMove(move, number, count);
+}
+
+void HostReportLine(const char* line, int32_t score) {
+  if (Host.reportLine) Host.reportLine(line, score);
+}
+
 // Appends to a bounded line; text that does not fit is cut.
 struct LineBuffer {
   char text[ReportLineSize];
@@ -154,21 +172,3 @@ static void SendNotice(const char* text) { SendInfoString("%s", text); }
 
 const SearchReports InterpreterReports = {SendRootMove, SendLine,          SendSearchEnd, SendPeriodicNodes,
                                           SendRootTablebase, SendNotice};
-
-HostCallbacks Host;
-
-void HostReportNodes(uint64_t nodes, int32_t tbHits) {
-  if (Host.reportNodes) Host.reportNodes(uint32_t(nodes), uint32_t(nodes >> 32), tbHits);
-}
-
-void HostReportDepth(int32_t depth, int32_t selDepth) {
-  if (Host.reportDepth) Host.reportDepth(depth, selDepth);
-}
-
-void HostReportCurrentMove(const char* move, int32_t number, int32_t count) {
-  if (Host.reportCurrentMove) Host.reportCurrentMove(move, number, count);
-}
-
-void HostReportLine(const char* line, int32_t score) {
-  if (Host.reportLine) Host.reportLine(line, score);
-}

@@ -30,22 +30,7 @@ extern int32_t ReportedLineRank;
 extern int32_t LineSentFlag;
 
 // The host's callback table, copied at KestraneInit, and the calls into it.
-typedef KestraneReportNodesFn ReportNodesFn;
-typedef KestraneReportDepthFn ReportDepthFn;
-typedef KestraneReportCurrentMoveFn ReportCurrentMoveFn;
-typedef KestraneReportLineFn ReportLineFn;
-
-struct HostCallbacks {
-  void* unused0;
-  ReportNodesFn reportNodes;
-  ReportDepthFn reportDepth;
-  ReportCurrentMoveFn reportCurrentMove;
-  ReportLineFn reportLine;
-  void* unused5;
-  void* unused6;
-};
-
-extern HostCallbacks Host;
+extern KestraneCallbacks Host;
 
 // Calls of the host's callbacks; a slot the host left null is skipped.
 void HostReportNodes(uint64_t nodes, int32_t tbHits);

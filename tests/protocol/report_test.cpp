@@ -43,7 +43,7 @@ class ReportTest : public ::testing::Test {
     savedRoot = ReportRootNode;
     savedReports = Reports;
     Reports = InterpreterReports;
-    Host = HostCallbacks{nullptr, OnNodes, OnDepth, OnMove, OnLine, nullptr, nullptr};
+    Host = KestraneCallbacks{nullptr, OnNodes, OnDepth, OnMove, OnLine, nullptr, nullptr};
     EnginePosition = pos;
     ReportRootNode = nullptr;
     MultiPV = 1;
@@ -66,7 +66,7 @@ class ReportTest : public ::testing::Test {
     return line.substr(0, line.find("hashfull"));
   }
   Position* pos = nullptr;
-  HostCallbacks savedHost;
+  KestraneCallbacks savedHost;
   Position* savedEngine = nullptr;
   PlyState* savedRoot = nullptr;
   SearchReports savedReports{};
