@@ -88,27 +88,3 @@ int InitEngine(int hashKb) {
   EndSearchSession();
   return 1;
 }
-
-static int32_t TablebasesStarted = 0;
-
-void StartTablebases() {
-  StopTablebases();
-  TBInit();
-  TablebasesStarted = 1;
-  TablebasePieceLimit = TBMaxPiece();
-}
-
-int RestartTablebases(const char* paths, int32_t cacheKb) {
-  StopTablebases();
-  const int pieces = TBInitExtern(paths, cacheKb);
-  TablebasesStarted = 1;
-  TablebasePieceLimit = pieces;
-  return pieces;
-}
-
-void StopTablebases() {
-  if (!TablebasesStarted) return;
-  TBExit();
-  TablebasesStarted = 0;
-  TablebasePieceLimit = 0;
-}

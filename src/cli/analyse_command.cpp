@@ -10,9 +10,9 @@
 #include "board/playable.h"
 #include "cli/uci_search.h"
 #include "cli/uci_output.h"
-#include "cli/uci_tablebase.h"
 #include "kestrane.h"
 #include "protocol/interpreter.h"
+#include "protocol/options.h"
 
 static int Usage() {
   fprintf(stderr,
@@ -75,7 +75,7 @@ int AnalyseCommand(int argc, char** argv) {
     fprintf(stderr, "kestrane analyse: not enough memory for the hash tables\n");
     return 1;
   }
-  if (tablebases && !UseTablebasePaths(paths)) {
+  if (tablebases && ApplyOption("NalimovPath", paths.c_str()) != 1) {
     KestraneQuit();
     return 2;
   }

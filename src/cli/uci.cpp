@@ -14,7 +14,6 @@
 
 #include "cli/uci_output.h"
 #include "cli/uci_search.h"
-#include "cli/uci_tablebase.h"
 #include "kestrane.h"
 #include "protocol/interpreter.h"
 #include "platform/platform.h"
@@ -64,7 +63,6 @@ static void PrintIdentity(const std::string&) {
   PrintLine(std::string("id author ") + KestraneGetAuthor());
   char text[200];
   for (int i = 0; OptionLine(i, ListedForUci, text, sizeof text); ++i) PrintLine(text);
-  PrintTablebaseOptions();
   PrintLine("uciok");
 }
 
@@ -82,11 +80,6 @@ static void PonderHit(const std::string&) {
 
 static void Go(const std::string& line) { StartSearch(line); }
 
-// The program's own options first, then the engine's.
-static void SetOption(const std::string& line) {
-  if (!SetTablebaseOption(line)) RunEngineCommand(line);
-}
-
 struct UciCommand {
   const char* word;
   bool needsIdle;  // a running search is stopped first (a GUI that omits "stop" means it)
@@ -96,7 +89,7 @@ struct UciCommand {
 static const UciCommand Commands[] = {
     {"uci", false, PrintIdentity},       {"isready", false, AnswerReady}, {"stop", false, Stop},
     {"ponderhit", false, PonderHit},     {"debug", false, RunEngineCommand},
-    {"position", true, RunEngineCommand}, {"setoption", true, SetOption},
+    {"position", true, RunEngineCommand}, {"setoption", true, RunEngineCommand},
     {"ucinewgame", true, RunEngineCommand}, {"go", true, Go},
 };
 
@@ -138,7 +131,6 @@ int UciMain() {
     PrintInfoString("not enough memory for the hash tables");
     return 1;
   }
-  ResetTablebaseOptions();
   UseProgramDefaults();
   std::thread reader(ReadInput);
   std::string line;

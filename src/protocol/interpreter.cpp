@@ -84,7 +84,7 @@ void SetOptionCommand(char** cursor) {
     // A path cut short would name another file or directory.
     SendInfoString("setoption: the value of '%.40s' is longer than %d characters; nothing changed", name,
                    OptionValueSize - 2);
-  } else if ((value[0] == 0 ? PressOptionButton(name) : ApplyOption(name, value)) == 0) {
+  } else if (ApplyOption(name, value) == 0) {
     SendInfoString("setoption: '%.40s' does not take the value '%.40s'", name, value);
   }
 }

@@ -9,15 +9,19 @@
 #include "eval/eval_cache.h"
 #include "kestrane.h"
 #include "protocol/interpreter.h"
+#include "protocol/tablebase_options.h"
 #include "protocol/words.h"
 #include "search/learned_list.h"
 #include "search/learning_file.h"
 #include "search/learning_path.h"
 #include "search/search_threads.h"
 #include "search/trans_table.h"
-#include "tablebase/syzygy.h"
 
-enum OptionKind { OptionSpin, OptionCheck, OptionCombo, OptionHash, OptionThreads, OptionButton, OptionText };
+// A text option's handler reads and stores the value itself; a spin text is a number read
+// that way, listed with its default before its range.
+enum OptionKind {
+  OptionSpin, OptionCheck, OptionCombo, OptionHash, OptionThreads, OptionButton, OptionText, OptionSpinText
+};
 
 struct ComboChoice {
   const char* text;
@@ -39,7 +43,7 @@ struct OptionEntry {
   int keptOverRestart = 0;             // a new start-up leaves the value as the host set it
   void (*press)() = nullptr;           // button
   int32_t programDefault = NoProgramDefault;  // the kestrane program's default where it differs
-  int (*setText)(const char* value) = nullptr;  // text: stores the value; as ApplyOption returns
+  int (*setText)(const char* value) = nullptr;  // text and spin text: as ApplyOption returns
 };
 
 // Enabled, depth cut, time share.
@@ -92,24 +96,6 @@ static int SetLearningFileOption(const char* value) {
   }
   SetLearningFile(path);
   SendInfoString("Learning File: %.200s", path);
-  return 1;
-}
-
-// Syzygy tables: "<empty>" (or nothing) uses none. Every accepted value frees the tables in
-// use and looks for them again; what was left out and why is named.
-static int SetSyzygyPathOption(const char* value) {
-  const char* paths = (value[0] == 0 || strcmp(value, "<empty>") == 0) ? "" : value;
-  if (!SyzygySupported()) {
-    SendInfoString("SyzygyPath: this build has no Syzygy support (libfathom was missing); no tables are used");
-    return 1;
-  }
-  SyzygyFileReport report;
-  const int men = SyzygyUsePaths(paths, &report);
-  if (report.problem[0])
-    SendInfoString("SyzygyPath: %d entries or files left out, the first: %.200s", report.skippedEntries + report.rejected,
-                   report.problem);
-  if (men > 0) SendInfoString("Syzygy: tables of up to %d pieces found", men);
-  else SendInfoString("Syzygy: no tables found");
   return 1;
 }
 
@@ -186,6 +172,10 @@ static const OptionEntry OptionTable[] = {
     CHECK("test3", DefaultTest, 0, &Test3),
     BUTTON("Clear Hash", ClearHashButton),
     BUTTON("Clear PosLearning", ClearLearningButton),
+    // The engine's own tablebase files, under the names GUIs and adapters pass on.
+    TEXT("NalimovPath", SetNalimovPathOption),
+    {.name = "NalimovCache", .kind = OptionSpinText, .min = NalimovCacheMinMb, .max = NalimovCacheMaxMb,
+     .defaultNumber = NalimovCacheDefaultMb, .listing = ListedForUci, .setText = SetNalimovCacheOption},
 };
 
 #undef SPIN
@@ -248,6 +238,7 @@ static int ApplyEntry(const OptionEntry& entry, const char* value) {
       }
       return 0;
     case OptionText:
+    case OptionSpinText:
       return entry.setText(value);
     case OptionButton:
       return 0;
@@ -257,7 +248,11 @@ static int ApplyEntry(const OptionEntry& entry, const char* value) {
 
 int ApplyOption(const char* name, const char* value) {
   const OptionEntry* entry = FindOption(name);
-  return entry ? ApplyEntry(*entry, value) : 0;
+  if (!entry) return 0;
+  if (entry->kind == OptionButton) return value[0] == 0 && PressOptionButton(name);
+  // Only a text's handler knows what nothing means.
+  if (value[0] == 0 && entry->kind != OptionText && entry->kind != OptionSpinText) return 0;
+  return ApplyEntry(*entry, value);
 }
 
 int IsOptionName(const char* name) { return FindOption(name) != nullptr; }
@@ -328,6 +323,10 @@ static int FormatOptionLine(const OptionEntry& entry, int audience, char* text, 
       break;
     case OptionText:
       n += snprintf(text + n, room(), "string default %s", entry.defaultText);
+      break;
+    case OptionSpinText:
+      n += snprintf(text + n, room(), "spin default %d min %d max %d", int(entry.defaultNumber), int(entry.min),
+                    int(entry.max));
       break;
   }
   return n < size;

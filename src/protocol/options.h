@@ -23,12 +23,13 @@ int32_t OptionDefaultNumber(const char* name);
 // lists, into text (size bytes); 0 past the last option or when the line does not fit.
 int OptionLine(int index, int audience, char* text, int size);
 
-// "setoption" with a non-empty value: finds the option by name (ignoring case), converts the
-// value and stores it when it is in range. 1 when stored, 0 when ignored, and
-// OptionRefusedAndSaid when ignored with the reason already given in an info string.
+// "setoption": finds the option by name (ignoring case), converts the value and stores it when
+// it is in range; an empty value presses a button, and reaches the handler of an option that
+// takes a text. 1 when stored, 0 when ignored, and OptionRefusedAndSaid when ignored with the
+// reason already given in an info string.
 constexpr int OptionRefusedAndSaid = -1;
 int ApplyOption(const char* name, const char* value);
-// "setoption" without a value: the buttons "Clear Hash" and "Clear PosLearning". 1 when pressed.
+// The buttons "Clear Hash" and "Clear PosLearning". 1 when pressed.
 int PressOptionButton(const char* name);
 // 1 when the name (ignoring case) is an option that takes a text (a file or a path list).
 int OptionTakesText(const char* name);

@@ -37,6 +37,14 @@ TEST_F(InfoStrings, BadWordsAreNamedAndGoodCommandsStayQuiet) {
       {"setoption name Clear Hash", {}},
       // A refused file is named once, with the reason.
       {"setoption name Learning File value /tmp", {"Learning File: '/tmp' cannot be written (Is a directory)"}},
+      // The engine's own tablebase options: a bad value changes nothing, an accepted one
+      // registers the tables again (none here).
+      {"setoption name NalimovCache value 0", {"NalimovCache: '0' is not a size from 1 to 1024 MB; nothing changed"}},
+      {"setoption name nalimovcache value 64kb", {"NalimovCache: '64kb' is not a size from 1 to 1024 MB"}},
+      {"setoption name NalimovCache", {"NalimovCache: '' is not a size from 1 to 1024 MB"}},
+      {"setoption name NalimovCache value 64", {"NalimovCache: no tablebases available"}},
+      {"setoption name NalimovPath value <empty>", {"NalimovPath: no tablebases available"}},
+      {"setoption name NalimovPath value", {"NalimovPath: no tablebases available"}},
       {"go depth 1 wtime abc", {"go: 'wtime' needs a number, not 'abc'"}},
       {"go depth 1 frobnicate", {"go: unknown word 'frobnicate' ignored"}},
       {"go depth 1 movetime", {"go: 'movetime' needs a number"}},
@@ -57,6 +65,10 @@ TEST_F(InfoStrings, BadWordsAreNamedAndGoodCommandsStayQuiet) {
 }
 
 TEST_F(InfoStrings, LongWordsAreCutAndMatedRootsNamed) {
+  Exec("setoption name NalimovPath value " + std::string(600, 'x'));
+  ASSERT_EQ(Notes().size(), 1u);
+  EXPECT_EQ(Notes()[0], "NalimovPath: a path list of 600 characters is longer than 511; nothing changed");
+  Notes().clear();
   Exec("position startpos moves " + std::string(5000, 'a'));
   ASSERT_EQ(Notes().size(), 1u);
   EXPECT_EQ(Notes()[0], "position: '" + std::string(40, 'a') + "' is not a legal move here; skipped");

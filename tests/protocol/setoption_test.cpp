@@ -197,7 +197,7 @@ TEST_F(SetOption, TheProgramListsEveryOptionTheHostListsAndItsOwn) {
   for (int i = 0; OptionLine(i, ListedForHost, text, sizeof text); ++i) host.push_back(text);
   for (int i = 0; OptionLine(i, ListedForUci, text, sizeof text); ++i) program.push_back(text);
   ASSERT_EQ(host.size(), 29u);
-  ASSERT_EQ(program.size(), host.size() + 13);
+  ASSERT_EQ(program.size(), host.size() + 15);
   // The program's own options, with the defaults a GUI expects: no pondering or learning
   // until asked.
   EXPECT_EQ(program[0], "option name Hash type spin min 2 max 4096 default 32");
@@ -209,10 +209,12 @@ TEST_F(SetOption, TheProgramListsEveryOptionTheHostListsAndItsOwn) {
   EXPECT_EQ(program[7], "option name Learning File type string default <empty>");
   EXPECT_EQ(program[8], "option name Threads type spin min 1 max 256 default 1");
   EXPECT_EQ(program[9], "option name SyzygyPath type string default <empty>");
-  EXPECT_EQ(program[program.size() - 2], "option name Clear Hash type button");
-  EXPECT_EQ(program.back(), "option name Clear PosLearning type button");
+  EXPECT_EQ(program[program.size() - 4], "option name Clear Hash type button");
+  EXPECT_EQ(program[program.size() - 3], "option name Clear PosLearning type button");
+  EXPECT_EQ(program[program.size() - 2], "option name NalimovPath type string default <empty>");
+  EXPECT_EQ(program.back(), "option name NalimovCache type spin default 32 min 1 max 1024");
   // The host's lines in the same order; only Position Learning's default differs.
-  std::vector<std::string> shared(program.begin() + 5, program.end() - 2);
+  std::vector<std::string> shared(program.begin() + 5, program.end() - 4);
   shared.erase(shared.begin() + 2, shared.begin() + 8);  // Learning File, Threads and the four Syzygy options
   shared[1] = "option name Position Learning type check default true";
   EXPECT_EQ(shared, host);
