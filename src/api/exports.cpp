@@ -11,7 +11,6 @@
 #include "platform/platform.h"
 #include "protocol/go_command.h"
 #include "protocol/interpreter.h"
-#include "protocol/position_command.h"
 #include "protocol/report.h"
 #include "protocol/words.h"
 #include "search/root_search.h"

@@ -11,7 +11,6 @@
 #include "cli/uci_output.h"
 #include "protocol/go_command.h"
 #include "protocol/interpreter.h"
-#include "protocol/position_command.h"
 #include "protocol/words.h"
 #include "search/search_flags.h"
 

@@ -7,7 +7,6 @@
 #include "board/option_values.h"
 #include "protocol/report.h"
 #include "protocol/interpreter.h"
-#include "protocol/position_command.h"
 #include "protocol/words.h"
 #include "search/root_search.h"
 #include "search/search_flags.h"

@@ -13,7 +13,6 @@
 #include "board/position_check.h"
 #include "kestrane.h"
 #include "protocol/interpreter.h"
-#include "protocol/position_command.h"
 
 static std::string Printed;
 static std::atomic<int> CommandRunning{0};
