@@ -33,7 +33,7 @@ static int RunCommand(const char* text) {
 
 EXPORT int32_t KESTRANE_CDECL KestraneInit(int32_t hashKb, const KestraneCallbacks* callbacks,
                                            const char* directory, int32_t) {
-  Host = callbacks ? *callbacks : KestraneCallbacks{};
+  HostCallbacks = callbacks ? *callbacks : KestraneCallbacks{};
   if (!directory) directory = "";
   SetLearningFilePath(directory);
   SetWorkingDirectory(directory);
@@ -125,7 +125,7 @@ static void KeepOtherRootMoves(SearchRequest* request) {
 EXPORT int32_t KESTRANE_CDECL KestraneAnalyse(int32_t ponder, int32_t lines) {
   // A call from inside a running search (through a callback) changes nothing.
   if (!EngineInitialised || !BeginSearchSession(ponder == 1 ? SearchPondering : SearchThinking)) return 1;
-  LineSentFlag = 0;
+  LineSentToHost = 0;
   if (ponder == 1) {
     LastAnalysePondered = 1;
     PonderEnabled = 1;

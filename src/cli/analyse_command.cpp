@@ -70,8 +70,8 @@ int AnalyseCommand(int argc, char** argv) {
     return 2;
   }
 
-  OutputSink = InfoOutputSink;
-  if (KestraneInit(32 * 1024, InfoCallbacks(), "./", 0) < 0) {
+  OutputSink = UciOutputSink;
+  if (KestraneInit(32 * 1024, UciInfoCallbacks(), "./", 0) < 0) {
     fprintf(stderr, "kestrane analyse: not enough memory for the hash tables\n");
     return 1;
   }

@@ -58,7 +58,7 @@ static bool NextCommand(std::string* line) {
   return true;
 }
 
-static void PrintIdentity(const std::string&) {
+static void AnswerUci(const std::string&) {
   PrintLine(std::string("id name ") + KestraneGetVersion());
   PrintLine(std::string("id author ") + KestraneGetAuthor());
   char text[200];
@@ -87,7 +87,7 @@ struct UciCommand {
 };
 
 static const UciCommand Commands[] = {
-    {"uci", false, PrintIdentity},       {"isready", false, AnswerReady}, {"stop", false, Stop},
+    {"uci", false, AnswerUci},       {"isready", false, AnswerReady}, {"stop", false, Stop},
     {"ponderhit", false, PonderHit},     {"debug", false, RunEngineCommand},
     {"position", true, RunEngineCommand}, {"setoption", true, RunEngineCommand},
     {"ucinewgame", true, RunEngineCommand}, {"go", true, Go},
@@ -126,8 +126,8 @@ int UciMain() {
     Queue.clear();
     InputOver = false;
   }
-  OutputSink = InfoOutputSink;
-  if (KestraneInit(OptionDefaultNumber("Hash") * 1024, InfoCallbacks(), "./", 0) < 0) {
+  OutputSink = UciOutputSink;
+  if (KestraneInit(OptionDefaultNumber("Hash") * 1024, UciInfoCallbacks(), "./", 0) < 0) {
     PrintInfoString("not enough memory for the hash tables");
     return 1;
   }

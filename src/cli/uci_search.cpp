@@ -93,7 +93,7 @@ void AwaitBestMove() {
 
 std::string CheckedBestMove(const std::string& interpreterText) {
   const std::string prefix = "bestmove ";
-  if (!GamePositionSet()) return prefix + "0000";
+  if (!HasGamePosition()) return prefix + "0000";
   std::string words = interpreterText.compare(0, prefix.size(), prefix) == 0 ? interpreterText.substr(prefix.size()) : "";
   std::string best = words.substr(0, words.find(' '));
   if (!best.empty() && ParseLegalGameMove(best.c_str())) return prefix + words;

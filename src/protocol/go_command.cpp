@@ -25,7 +25,7 @@ static void WriteBestMove(Move best, Move ponderMove) {
   SendOutputLine();
 
   // The host hears of the best move only through ReportLine: make sure it does.
-  if (!LineSentFlag) {
+  if (!LineSentToHost) {
     char line[40];
     CopyBounded(line, sizeof line, bestText);
     AppendBounded(line, sizeof line, ponderText);
@@ -35,7 +35,7 @@ static void WriteBestMove(Move best, Move ponderMove) {
 
 void SearchAndAnswer(const SearchRequest& request) {
   Move best = 0, ponderMove = 0;
-  if (!GamePositionSet()) {
+  if (!HasGamePosition()) {
     SendInfoString("go: no position is set up (the last one was refused); no move");
   } else {
     best = SearchRoot(EnginePosition, request, &ponderMove);

@@ -96,7 +96,7 @@ constexpr int FenTextSize = 512;
 
 static bool PositionAccepted = true;
 
-bool GamePositionSet() { return PositionAccepted; }
+bool HasGamePosition() { return PositionAccepted; }
 
 void PositionCommand(char** cursor) {
   // The game position belongs to a running search until it ends.

@@ -41,4 +41,4 @@ void PositionCommand(char** cursor);
 // sets up its position inside its session).
 void SetUpGamePosition(char** cursor);
 // False after a refused position, until a position is accepted: there is no game to search.
-bool GamePositionSet();
+bool HasGamePosition();

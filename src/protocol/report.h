@@ -27,10 +27,10 @@ int32_t NodesPerSecond(uint64_t nodes, int32_t ms);
 // The rank (1-based) of the line last handed to ReportLine; 1 outside the multi-line mode.
 extern int32_t ReportedLineRank;
 // Set when a line reached the host's ReportLine callback; cleared by each analysis.
-extern int32_t LineSentFlag;
+extern int32_t LineSentToHost;
 
 // The host's callback table, copied at KestraneInit, and the calls into it.
-extern KestraneCallbacks Host;
+extern KestraneCallbacks HostCallbacks;
 
 // Calls of the host's callbacks; a slot the host left null is skipped.
 void HostReportNodes(uint64_t nodes, int32_t tbHits);
