@@ -26,13 +26,12 @@
 static ThreadClock EngineThreadClock;
 
 void SetLearningFilePath(const char* directory) {
-  static const char FileName[] = "kestrane.pl2";
   // A cut path could name some other file; the bare name still finds the learning file
   // once the directory is the current one.
-  if (strlen(directory) + sizeof FileName > size_t(LearningPathSize)) directory = "";
+  if (strlen(directory) + sizeof LearningFileName > size_t(LearningPathSize)) directory = "";
   char path[LearningPathSize];
   CopyBounded(path, LearningPathSize, directory);
-  AppendBounded(path, LearningPathSize, FileName);
+  AppendBounded(path, LearningPathSize, LearningFileName);
   SetLearningFile(path);
 }
 

@@ -71,7 +71,7 @@ int AnalyseCommand(int argc, char** argv) {
   }
 
   OutputSink = UciOutputSink;
-  if (KestraneInit(32 * 1024, UciInfoCallbacks(), "./", 0) < 0) {
+  if (KestraneInit(OptionDefaultNumber("Hash") * 1024, UciInfoCallbacks(), "./", 0) < 0) {
     fprintf(stderr, "kestrane analyse: not enough memory for the hash tables\n");
     return 1;
   }

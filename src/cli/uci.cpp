@@ -12,11 +12,12 @@
 #include <string>
 #include <thread>
 
+#include "api/startup.h"
 #include "cli/uci_output.h"
 #include "cli/uci_search.h"
 #include "kestrane.h"
-#include "protocol/interpreter.h"
 #include "platform/platform.h"
+#include "protocol/interpreter.h"
 #include "protocol/options.h"
 #include "search/learning_path.h"
 
@@ -116,8 +117,8 @@ static void UseProgramDefaults() {
   SetProgramOptionDefaults();
   char directory[LearningPathSize - 16];
   if (!ProgramDirectory(directory, sizeof directory)) directory[0] = 0;
-  SetProgramLearningFile((std::string(directory) + "kestrane.pl2").c_str());
-  SetLearningFile((std::string(directory) + "kestrane.pl2").c_str());
+  SetLearningFilePath(directory);
+  SetProgramLearningFile(LearningFilePath);
 }
 
 int UciMain() {

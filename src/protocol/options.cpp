@@ -76,14 +76,15 @@ static void ClearLearningButton() {
   ClearLearnedList();
 }
 
-static char ProgramLearningFile[LearningPathSize] = "kestrane.pl2";
+static char ProgramLearningFile[LearningPathSize];
 
 void SetProgramLearningFile(const char* path) { CopyBounded(ProgramLearningFile, sizeof ProgramLearningFile, path); }
 
 // "<empty>" (or nothing) is the program's own file beside it. A file that cannot be opened for
 // appending is named in an info string: learning goes on reading what it can.
 static int SetLearningFileOption(const char* value) {
-  const char* path = (value[0] == 0 || strcmp(value, "<empty>") == 0) ? ProgramLearningFile : value;
+  const char* programFile = ProgramLearningFile[0] ? ProgramLearningFile : LearningFileName;
+  const char* path = (value[0] == 0 || strcmp(value, "<empty>") == 0) ? programFile : value;
   if (strlen(path) >= size_t(LearningPathSize)) {
     SendInfoString("Learning File: a path of %d characters is too long (at most %d); nothing changed", int(strlen(path)),
                    LearningPathSize - 1);

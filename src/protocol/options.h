@@ -15,7 +15,10 @@ void SetOptionDefaults(int scope = StartUpOptions);
 // The kestrane program's own defaults where they differ from a host's (Ponder, Position
 // Learning, Move Overhead), applied after its start-up.
 void SetProgramOptionDefaults();
-// The learning file the "Learning File" option's default names: the program's own, beside it.
+// The learning file's name: beside the kestrane program, in the host's directory for the library.
+constexpr char LearningFileName[] = "kestrane.pl2";
+// The learning file the "Learning File" option's default names (the bare name until set): the
+// program's own, beside it.
 void SetProgramLearningFile(const char* path);
 // The default of a number option, e.g. the Hash size the kestrane program starts with.
 int32_t OptionDefaultNumber(const char* name);
