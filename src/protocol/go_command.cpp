@@ -11,49 +11,6 @@
 #include "search/root_search.h"
 #include "search/search_flags.h"
 
-static void WriteBestMove(Move best, Move ponderMove) {
-  char bestText[16], ponderText[16] = "";
-  MoveToText(bestText, best);
-  if (ponderMove) MoveToText(ponderText, ponderMove);
-  CopyBounded(OutputLine, OutputLineSize, "bestmove");
-  AppendBounded(OutputLine, OutputLineSize, bestText);
-  if (ponderMove) {
-    AppendBounded(OutputLine, OutputLineSize, " ponder");
-    AppendBounded(OutputLine, OutputLineSize, ponderText);
-  }
-  AppendBounded(OutputLine, OutputLineSize, "\n");
-  SendOutputLine();
-
-  // The host hears of the best move only through ReportLine: make sure it does.
-  if (!LineSentToHost) {
-    char line[40];
-    CopyBounded(line, sizeof line, bestText);
-    AppendBounded(line, sizeof line, ponderText);
-    HostReportLine(line[0] ? line + 1 : line, 0);
-  }
-}
-
-void SearchAndAnswer(const SearchRequest& request) {
-  Move best = 0, ponderMove = 0;
-  if (!HasGamePosition()) {
-    SendInfoString("go: no position is set up (the last one was refused); no move");
-  } else {
-    best = SearchRoot(EnginePosition, request, &ponderMove);
-    if (!best) SendInfoString("go: the position has no legal move");
-  }
-  WriteBestMove(best, ponderMove);
-}
-
-void GoCommand(char** cursor) {
-  if (SearchSessionRunning() || EnginePosition == nullptr) return;
-  SearchRequest request;
-  ReadSearchRequest(cursor, &request);
-  request.lines = MultiPV;
-  if (!BeginSearchSession(request.ponder ? SearchPondering : SearchThinking)) return;
-  SearchAndAnswer(request);
-  EndSearchSession();
-}
-
 enum GoKeyword { KeyPonder, KeyInfinite, KeyWTime, KeyBTime, KeyWInc, KeyBInc, KeyMovesToGo, KeyDepth,
                  KeyMoveTime, KeyNodes, KeyMate, KeySearchMoves, KeyNone };
 
@@ -185,4 +142,47 @@ void ReadSearchRequest(char** cursor, SearchRequest* request) {
   if (HasLimit(*request, LimitMovesToGo) && !HasLimit(*request, LimitWhiteTime | LimitBlackTime))
     SendInfoString("go: movestogo without a clock is ignored");
   if (!request->infinite && !(request->given & EndingLimits)) request->infinite = true;
+}
+
+static void WriteBestMove(Move best, Move ponderMove) {
+  char bestText[16], ponderText[16] = "";
+  MoveToText(bestText, best);
+  if (ponderMove) MoveToText(ponderText, ponderMove);
+  CopyBounded(OutputLine, OutputLineSize, "bestmove");
+  AppendBounded(OutputLine, OutputLineSize, bestText);
+  if (ponderMove) {
+    AppendBounded(OutputLine, OutputLineSize, " ponder");
+    AppendBounded(OutputLine, OutputLineSize, ponderText);
+  }
+  AppendBounded(OutputLine, OutputLineSize, "\n");
+  SendOutputLine();
+
+  // The host hears of the best move only through ReportLine: make sure it does.
+  if (!LineSentToHost) {
+    char line[40];
+    CopyBounded(line, sizeof line, bestText);
+    AppendBounded(line, sizeof line, ponderText);
+    HostReportLine(line[0] ? line + 1 : line, 0);
+  }
+}
+
+void SearchAndAnswer(const SearchRequest& request) {
+  Move best = 0, ponderMove = 0;
+  if (!HasGamePosition()) {
+    SendInfoString("go: no position is set up (the last one was refused); no move");
+  } else {
+    best = SearchRoot(EnginePosition, request, &ponderMove);
+    if (!best) SendInfoString("go: the position has no legal move");
+  }
+  WriteBestMove(best, ponderMove);
+}
+
+void GoCommand(char** cursor) {
+  if (SearchSessionRunning() || EnginePosition == nullptr) return;
+  SearchRequest request;
+  ReadSearchRequest(cursor, &request);
+  request.lines = MultiPV;
+  if (!BeginSearchSession(request.ponder ? SearchPondering : SearchThinking)) return;
+  SearchAndAnswer(request);
+  EndSearchSession();
 }
