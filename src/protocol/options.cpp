@@ -192,9 +192,16 @@ static const OptionEntry* FindOption(const char* name) {
   return nullptr;
 }
 
-static void StoreAll(const OptionEntry& entry, const int32_t* values, int same) {
+// A check or spin: every target takes the number.
+static void StoreNumber(const OptionEntry& entry, int32_t number) {
+  for (int32_t* target : entry.targets)
+    if (target) *target = number;
+}
+
+// A combo's choice: each target takes its own value.
+static void StoreChoice(const OptionEntry& entry, const ComboChoice& choice) {
   for (int i = 0; i < 3; ++i)
-    if (entry.targets[i]) *entry.targets[i] = same ? values[0] : values[i];
+    if (entry.targets[i]) *entry.targets[i] = choice.values[i];
 }
 
 static int ApplyEntry(const OptionEntry& entry, const char* value) {
@@ -223,17 +230,17 @@ static int ApplyEntry(const OptionEntry& entry, const char* value) {
       if (EqualsNoCase(value, "true")) number = 1;
       else if (EqualsNoCase(value, "false")) number = 0;
       else return 0;
-      StoreAll(entry, &number, 1);
+      StoreNumber(entry, number);
       return 1;
     case OptionSpin:
       number = ParseDecimal(value);
       if (number < entry.min || number > entry.max) return 0;
-      StoreAll(entry, &number, 1);
+      StoreNumber(entry, number);
       return 1;
     case OptionCombo:
       for (const ComboChoice* choice = entry.choices; choice->text; ++choice) {
         if (strcmp(choice->text, value) == 0) {
-          StoreAll(entry, choice->values, 0);
+          StoreChoice(entry, *choice);
           return 1;
         }
       }
@@ -250,7 +257,11 @@ static int ApplyEntry(const OptionEntry& entry, const char* value) {
 int ApplyOption(const char* name, const char* value) {
   const OptionEntry* entry = FindOption(name);
   if (!entry) return 0;
-  if (entry->kind == OptionButton) return value[0] == 0 && PressOptionButton(name);
+  if (entry->kind == OptionButton) {
+    if (value[0]) return 0;
+    entry->press();
+    return 1;
+  }
   // Only a text's handler knows what nothing means.
   if (value[0] == 0 && entry->kind != OptionText && entry->kind != OptionSpinText) return 0;
   return ApplyEntry(*entry, value);
@@ -273,7 +284,7 @@ int PressOptionButton(const char* name) {
 // Spins and checks store their default number, combos their default choice; the other kinds
 // keep their values.
 static void StoreDefault(const OptionEntry& entry) {
-  if (entry.kind == OptionSpin || entry.kind == OptionCheck) StoreAll(entry, &entry.defaultNumber, 1);
+  if (entry.kind == OptionSpin || entry.kind == OptionCheck) StoreNumber(entry, entry.defaultNumber);
   if (entry.kind == OptionCombo) ApplyEntry(entry, entry.defaultText);
 }
 
@@ -284,7 +295,7 @@ void SetOptionDefaults(int scope) {
 
 void SetProgramOptionDefaults() {
   for (const OptionEntry& entry : OptionTable)
-    if (entry.programDefault != NoProgramDefault) StoreAll(entry, &entry.programDefault, 1);
+    if (entry.programDefault != NoProgramDefault) StoreNumber(entry, entry.programDefault);
 }
 
 static int32_t DefaultFor(const OptionEntry& entry, int audience) {
