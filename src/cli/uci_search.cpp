@@ -7,7 +7,6 @@
 
 #include "board/game.h"
 #include "board/move_text.h"
-#include "board/option_values.h"
 #include "cli/uci_output.h"
 #include "protocol/go_command.h"
 #include "protocol/interpreter.h"
@@ -53,14 +52,12 @@ void StartSearch(const std::string& goLine) {
   std::vector<char> buffer(goLine.c_str(), goLine.c_str() + goLine.size() + 1);
   char* cursor = buffer.data();
   NextWord(&cursor);  // "go"
-  ReadSearchRequest(&cursor, &Request);
-  Request.lines = MultiPV;
   {
     std::lock_guard<std::mutex> hold(RunLock);
     Running = true;
     StopSeen = PonderHitSeen = false;
   }
-  BeginSearchSession(Request.ponder ? SearchPondering : SearchThinking);
+  BeginGoSearch(&cursor, &Request);
   SearchThread = std::thread(RunSearch);
 }
 

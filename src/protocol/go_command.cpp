@@ -177,12 +177,16 @@ void SearchAndAnswer(const SearchRequest& request) {
   WriteBestMove(best, ponderMove);
 }
 
+bool BeginGoSearch(char** cursor, SearchRequest* request) {
+  ReadSearchRequest(cursor, request);
+  request->lines = MultiPV;
+  return BeginSearchSession(request->ponder ? SearchPondering : SearchThinking);
+}
+
 void GoCommand(char** cursor) {
   if (SearchSessionRunning() || EnginePosition == nullptr) return;
   SearchRequest request;
-  ReadSearchRequest(cursor, &request);
-  request.lines = MultiPV;
-  if (!BeginSearchSession(request.ponder ? SearchPondering : SearchThinking)) return;
+  if (!BeginGoSearch(cursor, &request)) return;
   SearchAndAnswer(request);
   EndSearchSession();
 }

@@ -9,6 +9,10 @@
 // for an infinite search. The number of lines is left at 1 for the caller to set.
 void ReadSearchRequest(char** cursor, SearchRequest* request);
 
+// ReadSearchRequest with the lines MultiPV asks for, then the request's search session begins
+// (pondering or thinking); false when a session already runs.
+bool BeginGoSearch(char** cursor, SearchRequest* request);
+
 // Reads its words from *cursor (splitting the line in place) and, when the engine is idle,
 // runs the search in a session of its own.
 void GoCommand(char** cursor);

@@ -6,6 +6,7 @@
 
 #include "api/engine_fixture.h"
 #include "board/move_text.h"
+#include "board/option_values.h"
 #include "protocol/go_command.h"
 #include "protocol/interpreter.h"
 #include "protocol/run_command.h"
@@ -33,6 +34,35 @@ class GoCommand : public EngineFixture {
  protected:
   void TearDown() override { Exec("position startpos"); }
 };
+
+// A go line's search takes the lines MultiPV asks for and runs in a session of the line's
+// kind; a second go inside it is refused.
+TEST_F(GoCommand, BeginGoSearchTakesMultiPVAndTheSessionKind) {
+  struct Case {
+    const char* words;
+    int32_t lines;
+    SearchModeKind mode;
+  } cases[] = {
+      {"depth 3", 1, SearchThinking},
+      {"ponder wtime 1000 btime 1000", 3, SearchPondering},
+      {"infinite", 20, SearchThinking},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    MultiPV = c.lines;
+    std::string line = c.words;
+    char* cursor = line.data();
+    SearchRequest request;
+    ASSERT_TRUE(BeginGoSearch(&cursor, &request));
+    EXPECT_EQ(request.lines, c.lines);
+    EXPECT_EQ(SearchMode.load(), c.mode);
+    std::string again = "depth 1";
+    cursor = again.data();
+    EXPECT_FALSE(BeginGoSearch(&cursor, &request));
+    EndSearchSession();
+  }
+  MultiPV = 1;
+}
 
 TEST_F(GoCommand, SearchmovesKeepsOnlyLegalMovesOfTheGamePosition) {
   struct Case {
