@@ -274,13 +274,6 @@ int OptionTakesText(const char* name) {
   return entry && entry->kind == OptionText;
 }
 
-int PressOptionButton(const char* name) {
-  const OptionEntry* entry = FindOption(name);
-  if (!entry || entry->kind != OptionButton) return 0;
-  entry->press();
-  return 1;
-}
-
 // Spins and checks store their default number, combos their default choice; the other kinds
 // keep their values.
 static void StoreDefault(const OptionEntry& entry) {
