@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "api/engine_fixture.h"
 #include "kestrane.h"
 #include "protocol/interpreter.h"
 #include "protocol/options.h"
 #include "protocol/run_command.h"
 #include "search/search_flags.h"
+#include "search/trans_table.h"
 
 // Restores the option values that a test changes.
 class OptionFixture : public ::testing::Test {
@@ -290,4 +292,18 @@ TEST_F(ParamListTest, RebuildingReflectsChanges) {
   OptionWeights[WeightKnight] = 222;
   char** list = KestraneGetParamList();  // the earlier strings are released (ASan checks)
   EXPECT_STREQ(list[10], "option name Knight type spin min 25 max 400 default 222");
+}
+
+// A button acts when pressed: "Clear Hash" empties the transposition table.
+class OptionButtons : public EngineFixture {};
+
+TEST_F(OptionButtons, ClearHashEmptiesTheTranspositionTable) {
+  TransEntry* slot = TransSlotA(0, 12345);
+  WriteTransEntry(slot, 777, 0, 0, PackTransData(10, 5, 0));
+  TransEntry entry;
+  ASSERT_TRUE(ReadTransEntry(slot, 777, &entry));
+  Exec("setoption name Clear Hash value x");  // a value: not a press
+  EXPECT_TRUE(ReadTransEntry(slot, 777, &entry));
+  Exec("setoption name Clear Hash");
+  EXPECT_FALSE(ReadTransEntry(slot, 777, &entry));
 }
