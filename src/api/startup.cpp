@@ -45,7 +45,8 @@ void ReleaseEngine() {
   ReleaseParamList();
 }
 
-int InitTables(int hashKb) {
+// The search position, game history and hash tables, and the tables built once at start-up.
+static int AllocateEngine(int hashKb) {
   Reports = InterpreterReports;
   SeedRandom(1);
   for (int i = 0; i < 100000; ++i) NextRandom();
@@ -77,7 +78,7 @@ int InitEngine(int hashKb) {
     CopyBounded(OutputLine, OutputLineSize, "Hello from Kestrane 9\n");
     SendOutputLine();
   }
-  if (!InitTables(hashKb)) return 0;
+  if (!AllocateEngine(hashKb)) return 0;
   SetOptionDefaults();
   int8_t board[65];
   RootState state;

@@ -8,6 +8,7 @@
 // LearningFilePath := directory + "kestrane.pl2" (no separator is added); the bare file
 // name when the two do not fit.
 void SetLearningFilePath(const char* directory);
-int InitTables(int hashKb);  // 1 on success; on failure nothing stays allocated
-int InitEngine(int hashKb);  // InitTables, option defaults and the start position
-void ReleaseEngine();        // frees what InitTables allocated
+// The engine's memory and start-up tables, option defaults and the start position; 1 on
+// success, and on failure nothing stays allocated.
+int InitEngine(int hashKb);
+void ReleaseEngine();  // frees what InitEngine allocated
