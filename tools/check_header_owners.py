@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a header under src/ declares functions or globals defined in a source file
-other than its own (x.h belongs to x.cpp; platform.h to the platform_*.cpp of each system),
+other than its own (x.h belongs to x.cpp; platform.h to the platform_*.cpp of each system;
+cli/commands.h, the program's one list of commands, to the cli source of each command),
 or when a source file declares a function that another source file defines.
 
 Headers that hold only records, constants and inline helpers need no source file.
@@ -142,6 +143,8 @@ def main():
         if os.path.basename(stem) == "platform":
             allowed = {p for p in sources if os.path.dirname(p) == os.path.dirname(stem)
                        and os.path.basename(p).startswith("platform_")}
+        if stem == os.path.join("src", "cli", "commands"):
+            allowed = {p for p in sources if os.path.dirname(p) == os.path.dirname(stem)}
         strangers = {s: n for s, n in owners.items() if s not in allowed}
         if strangers or verbose:
             print(("" if not strangers else "not owned: ") + header)

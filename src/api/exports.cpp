@@ -1,17 +1,16 @@
 // The exported engine functions: each edits a stored line or runs a command.
+#include "api/exports.h"
+
 #include <cstdio>
 #include <cstring>
 
-#include "api/engine_state.h"
 #include "api/startup.h"
 #include "board/move_text.h"
+#include "board/option_values.h"
 #include "kestrane.h"
 #include "platform/platform.h"
-#include "protocol/host_callbacks.h"
 #include "protocol/go_command.h"
 #include "protocol/interpreter.h"
-#include "protocol/position_command.h"
-#include "board/option_values.h"
 #include "protocol/report.h"
 #include "protocol/words.h"
 #include "search/root_search.h"
@@ -21,6 +20,11 @@
 
 #define EXPORT extern "C" KESTRANE_API
 
+char PositionLine[PositionLineSize];
+SearchRequest HostRequest = DepthRequest(3);
+int32_t LastAnalysePondered = 1;
+int32_t EngineInitialised;
+
 static int RunCommand(const char* text) {
   char line[32];
   CopyBounded(line, sizeof line, text);
@@ -29,16 +33,7 @@ static int RunCommand(const char* text) {
 
 EXPORT int32_t KESTRANE_CDECL KestraneInit(int32_t hashKb, const KestraneCallbacks* callbacks,
                                            const char* directory, int32_t) {
-  Host = HostCallbacks{};
-  if (callbacks) {
-    Host.unused0 = callbacks->unused0;
-    Host.reportNodes = callbacks->reportNodes;
-    Host.reportDepth = callbacks->reportDepth;
-    Host.reportCurrentMove = callbacks->reportCurrentMove;
-    Host.reportLine = callbacks->reportLine;
-    Host.unused5 = callbacks->unused5;
-    Host.unused6 = callbacks->unused6;
-  }
+  HostCallbacks = callbacks ? *callbacks : KestraneCallbacks{};
   if (!directory) directory = "";
   SetLearningFilePath(directory);
   SetWorkingDirectory(directory);
@@ -130,7 +125,7 @@ static void KeepOtherRootMoves(SearchRequest* request) {
 EXPORT int32_t KESTRANE_CDECL KestraneAnalyse(int32_t ponder, int32_t lines) {
   // A call from inside a running search (through a callback) changes nothing.
   if (!EngineInitialised || !BeginSearchSession(ponder == 1 ? SearchPondering : SearchThinking)) return 1;
-  LineSentFlag = 0;
+  LineSentToHost = 0;
   if (ponder == 1) {
     LastAnalysePondered = 1;
     PonderEnabled = 1;

@@ -3,17 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/engine_state.h"
 #include "board/fen.h"
 #include "board/game.h"
 #include "board/geometry.h"
 #include "board/position.h"
 #include "board/random.h"
 #include "kestrane.h"
+#include "platform/platform.h"
 #include "protocol/interpreter.h"
 #include "protocol/options.h"
 #include "eval/kpk.h"
-#include "protocol/param_list.h"
 #include "protocol/report.h"
 #include "protocol/words.h"
 #include "search/learning_path.h"
@@ -23,14 +22,16 @@
 #include "search/time_control.h"
 #include "search/trans_table.h"
 
+// CPU clock of the thread that ran KestraneInit.
+static ThreadClock EngineThreadClock;
+
 void SetLearningFilePath(const char* directory) {
-  static const char FileName[] = "kestrane.pl2";
   // A cut path could name some other file; the bare name still finds the learning file
   // once the directory is the current one.
-  if (strlen(directory) + sizeof FileName > size_t(LearningPathSize)) directory = "";
+  if (strlen(directory) + sizeof LearningFileName > size_t(LearningPathSize)) directory = "";
   char path[LearningPathSize];
   CopyBounded(path, LearningPathSize, directory);
-  AppendBounded(path, LearningPathSize, FileName);
+  AppendBounded(path, LearningPathSize, LearningFileName);
   SetLearningFile(path);
 }
 
@@ -44,7 +45,8 @@ void ReleaseEngine() {
   ReleaseParamList();
 }
 
-int InitTables(int hashKb) {
+// The search position, game history and hash tables, and the tables built once at start-up.
+static int AllocateEngine(int hashKb) {
   Reports = InterpreterReports;
   SeedRandom(1);
   for (int i = 0; i < 100000; ++i) NextRandom();
@@ -76,7 +78,7 @@ int InitEngine(int hashKb) {
     CopyBounded(OutputLine, OutputLineSize, "Hello from Kestrane 9\n");
     SendOutputLine();
   }
-  if (!InitTables(hashKb)) return 0;
+  if (!AllocateEngine(hashKb)) return 0;
   SetOptionDefaults();
   int8_t board[65];
   RootState state;
@@ -85,28 +87,4 @@ int InitEngine(int hashKb) {
   LoadRootIntoPosition(EnginePosition);
   EndSearchSession();
   return 1;
-}
-
-static int32_t TablebasesStarted = 0;
-
-void StartTablebases() {
-  StopTablebases();
-  TBInit();
-  TablebasesStarted = 1;
-  TablebasePieceLimit = TBMaxPiece();
-}
-
-int RestartTablebases(const char* paths, int32_t cacheKb) {
-  StopTablebases();
-  const int pieces = TBInitExtern(paths, cacheKb);
-  TablebasesStarted = 1;
-  TablebasePieceLimit = pieces;
-  return pieces;
-}
-
-void StopTablebases() {
-  if (!TablebasesStarted) return;
-  TBExit();
-  TablebasesStarted = 0;
-  TablebasePieceLimit = 0;
 }

@@ -1,23 +1,26 @@
 #include "board/option_values.h"
 
-// The values at load time: the option table's defaults, which start-up sets again.
-
-int32_t OptionWeights[OptionWeightCount] = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100,
-                                            100, 100, 100, 100, 100, 100, 100, 100, 100};
-int32_t TimeUsage = 100;
-int32_t KnowledgeOrSpeed = 0;
-int32_t DrawScore = 0;
-int32_t Selectivity = -1;
-int32_t ForwardPruning = 2;
-int32_t MoveOverhead = 0;
-int32_t MultiPV = 1;
-int32_t PonderEnabled = 1;
-int32_t KeepHashMain = 1, KeepHashSecond = 1;
-int32_t PositionLearning = 1;
-int32_t PreferOpenPositions = 0;
-int32_t Test1 = 0, Test2 = 0, Test3 = 0;
-int32_t StyleLateMoveReductions = 1, StyleHangingReduction = 1, StyleMultiCut = 1;
-int32_t CombinationQuiesceChecks = 1, CombinationSingular = 1;
-int32_t TablebasesEnabled = 1, TablebaseDepthCutStart = 0, TablebaseTimeShare = 30;
-int32_t Chess960Notation = 0;
-int32_t SyzygyProbeDepth = 1, Syzygy50MoveRule = 1, SyzygyProbeLimit = 7;
+int32_t OptionWeights[OptionWeightCount] = {
+    DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight,
+    DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight,
+    DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight};
+int32_t TimeUsage = DefaultTimeUsage;
+int32_t KnowledgeOrSpeed = DefaultKnowledgeOrSpeed;
+int32_t DrawScore = DefaultDrawScore;
+int32_t Selectivity = DefaultSelectivity;
+int32_t ForwardPruning = DefaultForwardPruning;
+int32_t MoveOverhead = DefaultMoveOverhead;
+int32_t MultiPV = DefaultMultiPV;
+int32_t PonderEnabled = DefaultPonder;
+int32_t KeepHashMain = DefaultKeepHash, KeepHashSecond = DefaultKeepHash;
+int32_t PositionLearning = DefaultPositionLearning;
+int32_t PreferOpenPositions = DefaultPreferOpenPositions;
+int32_t Test1 = DefaultTest, Test2 = DefaultTest, Test3 = DefaultTest;
+int32_t StyleLateMoveReductions = DefaultStyle[0], StyleHangingReduction = DefaultStyle[1],
+        StyleMultiCut = DefaultStyle[2];
+int32_t CombinationQuiesceChecks = DefaultCombinations[0], CombinationSingular = DefaultCombinations[1];
+int32_t TablebasesEnabled = DefaultTablebases[0], TablebaseDepthCutStart = DefaultTablebases[1],
+        TablebaseTimeShare = DefaultTablebases[2];
+int32_t Chess960Notation = DefaultChess960Notation;
+int32_t SyzygyProbeDepth = DefaultSyzygyProbeDepth, Syzygy50MoveRule = DefaultSyzygy50MoveRule,
+        SyzygyProbeLimit = DefaultSyzygyProbeLimit;

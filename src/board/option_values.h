@@ -3,6 +3,28 @@
 #pragma once
 #include <cstdint>
 
+// The defaults: the values at load time, which the option table lists and start-up sets again.
+constexpr int32_t DefaultWeight = 100;  // every weight
+constexpr int32_t DefaultTimeUsage = 100;
+constexpr int32_t DefaultKnowledgeOrSpeed = 0;
+constexpr int32_t DefaultDrawScore = 0;
+constexpr int32_t DefaultSelectivity = -1;
+constexpr int32_t DefaultForwardPruning = 2;
+constexpr int32_t DefaultMoveOverhead = 0;
+constexpr int32_t DefaultMultiPV = 1;
+constexpr int32_t DefaultPonder = 1;
+constexpr int32_t DefaultKeepHash = 1;
+constexpr int32_t DefaultPositionLearning = 1;
+constexpr int32_t DefaultPreferOpenPositions = 0;
+constexpr int32_t DefaultTest = 0;  // test1, test2 and test3
+constexpr int32_t DefaultChess960Notation = 0;
+constexpr int32_t DefaultSyzygyProbeDepth = 1, DefaultSyzygy50MoveRule = 1, DefaultSyzygyProbeLimit = 7;
+// The combos' default choices: Style "Intelligent", Combinations "All", Use Tablebases "Normal",
+// each the values of its variables in the order declared below.
+constexpr int32_t DefaultStyle[3] = {1, 1, 1};
+constexpr int32_t DefaultCombinations[2] = {1, 1};
+constexpr int32_t DefaultTablebases[3] = {1, 0, 30};
+
 enum OptionWeightIndex {
   WeightPawn = 0, WeightKnight, WeightBishop, WeightRook, WeightQueen,
   WeightPawnEnd, WeightKnightEnd, WeightBishopEnd, WeightRookEnd, WeightQueenEnd,

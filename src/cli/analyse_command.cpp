@@ -1,4 +1,4 @@
-#include "cli/analyse_command.h"
+#include "cli/commands.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,11 +8,11 @@
 
 #include "board/fen.h"
 #include "board/playable.h"
-#include "cli/uci_moves.h"
+#include "cli/uci_search.h"
 #include "cli/uci_output.h"
-#include "cli/uci_tablebase.h"
 #include "kestrane.h"
 #include "protocol/interpreter.h"
+#include "protocol/options.h"
 
 static int Usage() {
   fprintf(stderr,
@@ -70,12 +70,12 @@ int AnalyseCommand(int argc, char** argv) {
     return 2;
   }
 
-  OutputSink = InfoOutputSink;
-  if (KestraneInit(32 * 1024, InfoCallbacks(), "./", 0) < 0) {
+  OutputSink = UciOutputSink;
+  if (KestraneInit(OptionDefaultNumber("Hash") * 1024, UciInfoCallbacks(), "./", 0) < 0) {
     fprintf(stderr, "kestrane analyse: not enough memory for the hash tables\n");
     return 1;
   }
-  if (tablebases && !UseTablebasePaths(paths)) {
+  if (tablebases && ApplyOption("NalimovPath", paths.c_str()) != 1) {
     KestraneQuit();
     return 2;
   }

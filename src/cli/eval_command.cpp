@@ -1,4 +1,4 @@
-#include "cli/eval_command.h"
+#include "cli/commands.h"
 #include <cstdio>
 #include <string>
 #include "board/fen.h"

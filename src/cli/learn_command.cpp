@@ -1,4 +1,4 @@
-#include "cli/learn_command.h"
+#include "cli/commands.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,8 +7,6 @@
 #include "search/learning_file.h"
 #include "search/learning_text.h"
 #include "search/settings_signature.h"
-
-static const char DefaultLearningFile[] = "kestrane.pl2";
 
 static void PrintRecord(const LearningRecord* record, void*) {
   char text[LearningTextSize];
@@ -33,7 +31,7 @@ static int Usage() {
 
 int LearnCommand(int argc, char** argv) {
   if (argc < 2 || argc > 3) return Usage();
-  const char* path = argc == 3 ? argv[2] : DefaultLearningFile;
+  const char* path = argc == 3 ? argv[2] : LearningFileName;
   int list = strcmp(argv[1], "list") == 0;
   if (!list && strcmp(argv[1], "stats") != 0) return Usage();
 

@@ -2,13 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/analyse_command.h"
-#include "cli/bench_command.h"
-#include "cli/eval_command.h"
-#include "cli/learn_command.h"
-#include "cli/perft_command.h"
-#include "cli/tb_command.h"
-#include "cli/uci.h"
+#include "cli/commands.h"
 
 struct Subcommand {
   const char* name;

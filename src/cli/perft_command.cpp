@@ -1,4 +1,4 @@
-#include "cli/perft_command.h"
+#include "cli/commands.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,12 +1,8 @@
 // `kestrane tb gen ...`, `kestrane tb probe ...` and `kestrane tb compress ...`.
-#include "cli/tb_command.h"
+#include "cli/commands.h"
 
 #include <cstdio>
 #include <cstring>
-
-#include "cli/tb_compress_command.h"
-#include "cli/tb_gen_command.h"
-#include "cli/tb_probe_command.h"
 
 int TbCommand(int argc, char** argv) {
   if (argc >= 2 && strcmp(argv[1], "gen") == 0) return TbGenCommand(argc - 1, argv + 1);

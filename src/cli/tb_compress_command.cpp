@@ -2,7 +2,7 @@
 // plain tablebase file (*.nbw, *.nbb) in the directories, each read back and checked before
 // it counts. The plain files are kept unless --remove is given; then each is removed once its
 // compressed copy has been checked.
-#include "cli/tb_compress_command.h"
+#include "cli/commands.h"
 
 #include <dirent.h>
 

@@ -3,7 +3,7 @@
 // one summary line per table. --emd writes compressed files (kqkr.nbw.emd) instead of plain
 // ones; --work keeps only the tables in use in memory and lets a later run take up the rest;
 // --plan lists the tables the names need, in the order they are made, and makes none.
-#include "cli/tb_gen_command.h"
+#include "cli/commands.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // `kestrane tb probe [--path DIRS] [FEN]`: the exact result of a position and of every
 // legal move from it, read from the registered tablebase files; with `--syzygy DIRS` from
 // Syzygy tables instead.
-#include "cli/tb_probe_command.h"
+#include "cli/commands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,7 +16,6 @@
 #include "board/piece_lists.h"
 #include "board/playable.h"
 #include "board/root_ply.h"
-#include "cli/tb_syzygy_probe.h"
 #include "kestrane.h"
 #include "tablebase/probe.h"
 

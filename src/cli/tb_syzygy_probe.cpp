@@ -1,4 +1,4 @@
-#include "cli/tb_syzygy_probe.h"
+#include "cli/commands.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // takes them out in order, one at a time, while the search runs on the search thread. A
 // command that needs an idle engine first ends the running search and waits for its bestmove,
 // so nothing is dropped and every answer follows the commands before it.
-#include "cli/uci.h"
+#include "cli/commands.h"
 
 #include <condition_variable>
 #include <cstring>
@@ -12,12 +12,12 @@
 #include <string>
 #include <thread>
 
+#include "api/startup.h"
 #include "cli/uci_output.h"
 #include "cli/uci_search.h"
-#include "cli/uci_tablebase.h"
 #include "kestrane.h"
-#include "protocol/interpreter.h"
 #include "platform/platform.h"
+#include "protocol/interpreter.h"
 #include "protocol/options.h"
 #include "search/learning_path.h"
 
@@ -59,12 +59,11 @@ static bool NextCommand(std::string* line) {
   return true;
 }
 
-static void PrintIdentity(const std::string&) {
+static void AnswerUci(const std::string&) {
   PrintLine(std::string("id name ") + KestraneGetVersion());
   PrintLine(std::string("id author ") + KestraneGetAuthor());
   char text[200];
   for (int i = 0; OptionLine(i, ListedForUci, text, sizeof text); ++i) PrintLine(text);
-  PrintTablebaseOptions();
   PrintLine("uciok");
 }
 
@@ -82,11 +81,6 @@ static void PonderHit(const std::string&) {
 
 static void Go(const std::string& line) { StartSearch(line); }
 
-// The program's own options first, then the engine's.
-static void SetOption(const std::string& line) {
-  if (!SetTablebaseOption(line)) RunEngineCommand(line);
-}
-
 struct UciCommand {
   const char* word;
   bool needsIdle;  // a running search is stopped first (a GUI that omits "stop" means it)
@@ -94,9 +88,9 @@ struct UciCommand {
 };
 
 static const UciCommand Commands[] = {
-    {"uci", false, PrintIdentity},       {"isready", false, AnswerReady}, {"stop", false, Stop},
+    {"uci", false, AnswerUci},       {"isready", false, AnswerReady}, {"stop", false, Stop},
     {"ponderhit", false, PonderHit},     {"debug", false, RunEngineCommand},
-    {"position", true, RunEngineCommand}, {"setoption", true, SetOption},
+    {"position", true, RunEngineCommand}, {"setoption", true, RunEngineCommand},
     {"ucinewgame", true, RunEngineCommand}, {"go", true, Go},
 };
 
@@ -123,8 +117,8 @@ static void UseProgramDefaults() {
   SetProgramOptionDefaults();
   char directory[LearningPathSize - 16];
   if (!ProgramDirectory(directory, sizeof directory)) directory[0] = 0;
-  SetProgramLearningFile((std::string(directory) + "kestrane.pl2").c_str());
-  SetLearningFile((std::string(directory) + "kestrane.pl2").c_str());
+  SetLearningFilePath(directory);
+  SetProgramLearningFile(LearningFilePath);
 }
 
 int UciMain() {
@@ -133,12 +127,11 @@ int UciMain() {
     Queue.clear();
     InputOver = false;
   }
-  OutputSink = InfoOutputSink;
-  if (KestraneInit(OptionDefaultNumber("Hash") * 1024, InfoCallbacks(), "./", 0) < 0) {
+  OutputSink = UciOutputSink;
+  if (KestraneInit(OptionDefaultNumber("Hash") * 1024, UciInfoCallbacks(), "./", 0) < 0) {
     PrintInfoString("not enough memory for the hash tables");
     return 1;
   }
-  ResetTablebaseOptions();
   UseProgramDefaults();
   std::thread reader(ReadInput);
   std::string line;

@@ -81,12 +81,12 @@ static void KESTRANE_CDECL OnLine(const char* line, int32_t) {
   LastNodesPrintedAt = ElapsedMs();
 }
 
-const KestraneCallbacks* InfoCallbacks() {
+const KestraneCallbacks* UciInfoCallbacks() {
   static const KestraneCallbacks table = {nullptr, OnNodes, OnDepth, OnCurrentMove, OnLine, nullptr, nullptr};
   return &table;
 }
 
-void InfoOutputSink(const char* text) {
+void UciOutputSink(const char* text) {
   std::string line(text);
   while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
   if (line.compare(0, 8, "bestmove") == 0) {

@@ -11,10 +11,10 @@ void PrintLine(const std::string& text);
 void PrintInfoString(const std::string& text);
 
 // Callback table that prints the reports as "info" lines.
-const KestraneCallbacks* InfoCallbacks();
+const KestraneCallbacks* UciInfoCallbacks();
 
 // The interpreter's output: "bestmove" texts are kept for the caller (TakeBestMoveText), every
 // other text is printed.
-void InfoOutputSink(const char* text);
+void UciOutputSink(const char* text);
 // The last "bestmove ..." text the interpreter wrote (without its newline); emptied by the call.
 std::string TakeBestMoveText();

@@ -5,11 +5,10 @@
 #include <thread>
 #include <vector>
 
-#include "cli/uci_moves.h"
+#include "board/game.h"
+#include "board/move_text.h"
 #include "cli/uci_output.h"
 #include "protocol/go_command.h"
-#include "protocol/go_request.h"
-#include "board/option_values.h"
 #include "protocol/interpreter.h"
 #include "protocol/words.h"
 #include "search/search_flags.h"
@@ -53,14 +52,12 @@ void StartSearch(const std::string& goLine) {
   std::vector<char> buffer(goLine.c_str(), goLine.c_str() + goLine.size() + 1);
   char* cursor = buffer.data();
   NextWord(&cursor);  // "go"
-  ReadSearchRequest(&cursor, &Request);
-  Request.lines = MultiPV;
   {
     std::lock_guard<std::mutex> hold(RunLock);
     Running = true;
     StopSeen = PonderHitSeen = false;
   }
-  BeginSearchSession(Request.ponder ? SearchPondering : SearchThinking);
+  BeginGoSearch(&cursor, &Request);
   SearchThread = std::thread(RunSearch);
 }
 
@@ -89,4 +86,18 @@ void AwaitBestMove() {
     RunSignal.wait(hold, [] { return !Running; });
   }
   if (SearchThread.joinable()) SearchThread.join();
+}
+
+std::string CheckedBestMove(const std::string& interpreterText) {
+  const std::string prefix = "bestmove ";
+  if (!HasGamePosition()) return prefix + "0000";
+  std::string words = interpreterText.compare(0, prefix.size(), prefix) == 0 ? interpreterText.substr(prefix.size()) : "";
+  std::string best = words.substr(0, words.find(' '));
+  if (!best.empty() && ParseLegalGameMove(best.c_str())) return prefix + words;
+  Move legal[1];
+  if (ListLegalGameMoves(legal, 1) == 0) return prefix + "0000";
+  char text[16];
+  MoveToText(text, legal[0]);
+  PrintInfoString("the search named no legal move; playing the first legal one");
+  return prefix + (text + 1);
 }

@@ -16,3 +16,9 @@ bool StopSearch();
 bool PonderHitSearch();
 // Returns once the running search (if any) has printed its bestmove.
 void AwaitBestMove();
+
+// The bestmove line of the kestrane program, checked against the game position.
+// "bestmove M [ponder P]" from the interpreter's text, with M a legal move of the game
+// position (the first legal move, with an info string, when the text names none), or
+// "bestmove 0000" when the position has no legal move.
+std::string CheckedBestMove(const std::string& interpreterText);

@@ -1,4 +1,5 @@
-// The option table behind "setoption", the start-up defaults and the option lists.
+// The option table behind "setoption", the start-up defaults and the option lists (the
+// kestrane program's answer to "uci" and the host's parameter list).
 #pragma once
 #include "board/option_values.h"
 
@@ -14,7 +15,10 @@ void SetOptionDefaults(int scope = StartUpOptions);
 // The kestrane program's own defaults where they differ from a host's (Ponder, Position
 // Learning, Move Overhead), applied after its start-up.
 void SetProgramOptionDefaults();
-// The learning file the "Learning File" option's default names: the program's own, beside it.
+// The learning file's name: beside the kestrane program, in the host's directory for the library.
+constexpr char LearningFileName[] = "kestrane.pl2";
+// The learning file the "Learning File" option's default names (the bare name until set): the
+// program's own, beside it.
 void SetProgramLearningFile(const char* path);
 // The default of a number option, e.g. the Hash size the kestrane program starts with.
 int32_t OptionDefaultNumber(const char* name);
@@ -22,14 +26,23 @@ int32_t OptionDefaultNumber(const char* name);
 // lists, into text (size bytes); 0 past the last option or when the line does not fit.
 int OptionLine(int index, int audience, char* text, int size);
 
-// "setoption" with a non-empty value: finds the option by name (ignoring case), converts the
-// value and stores it when it is in range. 1 when stored, 0 when ignored, and
-// OptionRefusedAndSaid when ignored with the reason already given in an info string.
+// "setoption": finds the option by name (ignoring case), converts the value and stores it when
+// it is in range; an empty value presses a button ("Clear Hash", "Clear PosLearning") and
+// reaches the handler of an option that takes a text. 1 when stored, 0 when ignored, and OptionRefusedAndSaid when ignored with the
+// reason already given in an info string.
 constexpr int OptionRefusedAndSaid = -1;
 int ApplyOption(const char* name, const char* value);
-// "setoption" without a value: the buttons "Clear Hash" and "Clear PosLearning". 1 when pressed.
-int PressOptionButton(const char* name);
 // 1 when the name (ignoring case) is an option that takes a text (a file or a path list).
 int OptionTakesText(const char* name);
 // 1 when the name (ignoring case) is an option or a button.
 int IsOptionName(const char* name);
+
+// The option description lines handed to the host by KestraneGetParamList.
+constexpr int ParamListSize = 50;
+constexpr int ParamLineCount = 29;
+
+extern char* ParamList[ParamListSize];  // the ParamLineCount lines, "", then null pointers
+
+// Rebuilds ParamList from the current option values, releasing the previous strings.
+char** BuildParamList();
+void ReleaseParamList();

@@ -9,7 +9,6 @@
 #include "board/option_values.h"
 #include "board/position.h"
 #include "platform/platform.h"
-#include "protocol/host_callbacks.h"
 #include "protocol/interpreter.h"
 #include "protocol/words.h"
 #include "search/search.h"
@@ -18,12 +17,30 @@
 #include "search/trans_table.h"
 
 int32_t ReportedLineRank = 1;
-int32_t LineSentFlag;
+int32_t LineSentToHost;
 
 // Kept across searches, so the first root-move report of a later search at the same depth
 // sends no depth.
 static int LastDepthSent = -1, LastSelDepthSent = -1;
 static uint32_t LastPeriodicReport;
+
+KestraneCallbacks HostCallbacks;
+
+void HostReportNodes(uint64_t nodes, int32_t tbHits) {
+  if (HostCallbacks.reportNodes) HostCallbacks.reportNodes(uint32_t(nodes), uint32_t(nodes >> 32), tbHits);
+}
+
+void HostReportDepth(int32_t depth, int32_t selDepth) {
+  if (HostCallbacks.reportDepth) HostCallbacks.reportDepth(depth, selDepth);
+}
+
+void HostReportCurrentMove(const char* move, int32_t number, int32_t count) {
+  if (HostCallbacks.reportCurrentMove) HostCallbacks.reportCurrentMove(move, number, count);
+}
+
+void HostReportLine(const char* line, int32_t score) {
+  if (HostCallbacks.reportLine) HostCallbacks.reportLine(line, score);
+}
 
 // Appends to a bounded line; text that does not fit is cut.
 struct LineBuffer {
@@ -114,7 +131,7 @@ static void SendLine(Position* pos, int rank, int depth, int elapsed, int score,
   Append(&line, "pv%s", variation);
   ReportedLineRank = rank;
   HostReportLine(line.text, HostScore(score));
-  LineSentFlag = 1;
+  LineSentToHost = 1;
 }
 
 static void SendSearchEnd(Position* pos, uint32_t startTick, int cpuLoad) {

@@ -1,8 +1,10 @@
 // Search reports to the host: the current root move, principal-variation lines, the periodic
-// node count and the final node report.
+// node count and the final node report, through the host's callbacks.
 #pragma once
 #include <cstdint>
+
 #include "board/types.h"
+#include "kestrane.h"
 #include "search/search_reports.h"
 
 struct Position;
@@ -25,4 +27,13 @@ int32_t NodesPerSecond(uint64_t nodes, int32_t ms);
 // The rank (1-based) of the line last handed to ReportLine; 1 outside the multi-line mode.
 extern int32_t ReportedLineRank;
 // Set when a line reached the host's ReportLine callback; cleared by each analysis.
-extern int32_t LineSentFlag;
+extern int32_t LineSentToHost;
+
+// The host's callback table, copied at KestraneInit, and the calls into it.
+extern KestraneCallbacks HostCallbacks;
+
+// Calls of the host's callbacks; a slot the host left null is skipped.
+void HostReportNodes(uint64_t nodes, int32_t tbHits);
+void HostReportDepth(int32_t depth, int32_t selDepth);
+void HostReportCurrentMove(const char* move, int32_t number, int32_t count);
+void HostReportLine(const char* line, int32_t score);

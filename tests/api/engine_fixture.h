@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "api/engine_state.h"
+#include "api/exports.h"
 #include "kestrane.h"
 #include "protocol/interpreter.h"
 

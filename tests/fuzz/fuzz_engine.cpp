@@ -13,7 +13,6 @@
 #include "board/position_check.h"
 #include "kestrane.h"
 #include "protocol/interpreter.h"
-#include "protocol/position_command.h"
 
 static std::string Printed;
 static std::atomic<int> CommandRunning{0};
@@ -93,7 +92,7 @@ void FuzzCheckEngine() {
   sscanf(out.c_str() + at, "bestmove %15s", move);
   int legal = ParseLegalGameMove(move) != 0;
   // After a refused position there is no game: "0000" is the only right answer.
-  if (!GamePositionSet()) {
+  if (!HasGamePosition()) {
     if (strcmp(move, "0000") != 0) {
       fprintf(stderr, "go depth 2 answered %s without a position\n", move);
       abort();

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <thread>
 
-#include "cli/uci.h"
+#include "cli/commands.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const int inScratchDirectory = [] {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "board/position.h"
-#include "protocol/host_callbacks.h"
 #include "protocol/interpreter.h"
 #include "protocol/options.h"
 #include "search/search.h"
@@ -39,19 +38,19 @@ class ReportTest : public ::testing::Test {
   void SetUp() override {
     pos = static_cast<Position*>(calloc(1, sizeof(Position)));
     ASSERT_NE(pos, nullptr);
-    savedHost = Host;
+    savedHost = HostCallbacks;
     savedEngine = EnginePosition;
     savedRoot = ReportRootNode;
     savedReports = Reports;
     Reports = InterpreterReports;
-    Host = HostCallbacks{nullptr, OnNodes, OnDepth, OnMove, OnLine, nullptr, nullptr};
+    HostCallbacks = KestraneCallbacks{nullptr, OnNodes, OnDepth, OnMove, OnLine, nullptr, nullptr};
     EnginePosition = pos;
     ReportRootNode = nullptr;
     MultiPV = 1;
     heard = Heard{};
   }
   void TearDown() override {
-    Host = savedHost;
+    HostCallbacks = savedHost;
     EnginePosition = savedEngine;
     ReportRootNode = savedRoot;
     Reports = savedReports;
@@ -67,7 +66,7 @@ class ReportTest : public ::testing::Test {
     return line.substr(0, line.find("hashfull"));
   }
   Position* pos = nullptr;
-  HostCallbacks savedHost;
+  KestraneCallbacks savedHost;
   Position* savedEngine = nullptr;
   PlyState* savedRoot = nullptr;
   SearchReports savedReports{};
@@ -94,7 +93,7 @@ TEST_F(ReportTest, ScoreTexts) {
     EXPECT_EQ(Report(c.score, c.bound), c.text) << c.score;
     EXPECT_EQ(heard.lineScores.back(), c.hostScore) << c.score;
   }
-  EXPECT_EQ(LineSentFlag, 1);
+  EXPECT_EQ(LineSentToHost, 1);
 }
 
 TEST_F(ReportTest, NodesAndSpeed) {

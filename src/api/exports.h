@@ -1,12 +1,10 @@
 // State kept by the exported functions between calls.
 #pragma once
 #include <cstdint>
-#include "platform/platform.h"
 #include "search/search_request.h"
 
 constexpr int PositionLineSize = 5000;
 
-extern ThreadClock EngineThreadClock;          // CPU clock of the thread that ran KestraneInit
 extern char PositionLine[PositionLineSize];    // the "position" command of the next search
 extern SearchRequest HostRequest;              // the limits the time functions set for the next search
 extern int32_t LastAnalysePondered;            // the previous KestraneAnalyse pondered

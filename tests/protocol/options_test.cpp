@@ -3,11 +3,22 @@
 #include <string>
 #include <vector>
 
+#include "api/engine_fixture.h"
+#include "kestrane.h"
 #include "protocol/interpreter.h"
-#include "protocol/run_command.h"
-#include "protocol/option_fixture.h"
 #include "protocol/options.h"
+#include "protocol/run_command.h"
 #include "search/search_flags.h"
+#include "search/trans_table.h"
+
+// Restores the option values that a test changes.
+class OptionFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetOptions(); }
+  void TearDown() override { ResetOptions(); }
+
+  static void ResetOptions() { SetOptionDefaults(AllOptions); }
+};
 
 class SetOption : public OptionFixture {};
 
@@ -197,7 +208,7 @@ TEST_F(SetOption, TheProgramListsEveryOptionTheHostListsAndItsOwn) {
   for (int i = 0; OptionLine(i, ListedForHost, text, sizeof text); ++i) host.push_back(text);
   for (int i = 0; OptionLine(i, ListedForUci, text, sizeof text); ++i) program.push_back(text);
   ASSERT_EQ(host.size(), 29u);
-  ASSERT_EQ(program.size(), host.size() + 13);
+  ASSERT_EQ(program.size(), host.size() + 15);
   // The program's own options, with the defaults a GUI expects: no pondering or learning
   // until asked.
   EXPECT_EQ(program[0], "option name Hash type spin min 2 max 4096 default 32");
@@ -209,10 +220,12 @@ TEST_F(SetOption, TheProgramListsEveryOptionTheHostListsAndItsOwn) {
   EXPECT_EQ(program[7], "option name Learning File type string default <empty>");
   EXPECT_EQ(program[8], "option name Threads type spin min 1 max 256 default 1");
   EXPECT_EQ(program[9], "option name SyzygyPath type string default <empty>");
-  EXPECT_EQ(program[program.size() - 2], "option name Clear Hash type button");
-  EXPECT_EQ(program.back(), "option name Clear PosLearning type button");
+  EXPECT_EQ(program[program.size() - 4], "option name Clear Hash type button");
+  EXPECT_EQ(program[program.size() - 3], "option name Clear PosLearning type button");
+  EXPECT_EQ(program[program.size() - 2], "option name NalimovPath type string default <empty>");
+  EXPECT_EQ(program.back(), "option name NalimovCache type spin default 32 min 1 max 1024");
   // The host's lines in the same order; only Position Learning's default differs.
-  std::vector<std::string> shared(program.begin() + 5, program.end() - 2);
+  std::vector<std::string> shared(program.begin() + 5, program.end() - 4);
   shared.erase(shared.begin() + 2, shared.begin() + 8);  // Learning File, Threads and the four Syzygy options
   shared[1] = "option name Position Learning type check default true";
   EXPECT_EQ(shared, host);
@@ -222,4 +235,75 @@ TEST_F(SetOption, TheProgramListsEveryOptionTheHostListsAndItsOwn) {
     std::string name = line.substr(12, line.find(" type ") - 12);
     EXPECT_TRUE(IsOptionName(name.c_str())) << line;
   }
+}
+
+class ParamListTest : public OptionFixture {
+ protected:
+  void TearDown() override {
+    ReleaseParamList();
+    OptionFixture::TearDown();
+  }
+};
+
+TEST_F(ParamListTest, TwentyNineLinesThenAnEmptyOneThenNulls) {
+  char** list = KestraneGetParamList();
+  for (int i = 0; i < ParamLineCount; ++i) {
+    ASSERT_NE(list[i], nullptr) << i;
+    EXPECT_EQ(std::string(list[i]).rfind("option name ", 0), 0u) << list[i];
+  }
+  ASSERT_NE(list[ParamLineCount], nullptr);
+  EXPECT_STREQ(list[ParamLineCount], "");
+  for (int i = ParamLineCount + 1; i < ParamListSize; ++i) EXPECT_EQ(list[i], nullptr) << i;
+}
+
+TEST_F(ParamListTest, LinesCarryTheCurrentValues) {
+  OptionWeights[WeightQueen] = 150;
+  OptionWeights[WeightPawnEnd] = 30;
+  Selectivity = -3;
+  KnowledgeOrSpeed = -250;
+  TimeUsage = 77;
+  char** list = KestraneGetParamList();
+  struct Case {
+    int index;
+    const char* line;
+  } cases[] = {
+      {0, "option name Keep Hash Tables type check default true"},
+      {3, "option name Use Tablebases type combo default Normal var Never var Late var Normal var Early"},
+      {4, "option name Queen type spin min 25 max 400 default 150"},
+      {5, "option name Queen (Endgame) type spin min 25 max 400 default 100"},
+      {13, "option name Pawn (Endgame) type spin min 25 max 400 default 30"},
+      {14, "option name Style type combo default Intelligent var Intelligent var Aggressive var Active var Normal "
+           "var Solid"},
+      {15, "option name Combinations type combo default All var All var Most var Some var None"},
+      {16, "option name Forward Pruning type spin min 0 max 5 default 2"},
+      {17, "option name Selectivity type spin min -3 max 99 default -3"},
+      {18, "option name Draw Score type spin min -300 max 300 default 0"},
+      {19, "option name King Safety type spin min 25 max 400 default 100"},
+      {20, "option name Center Control type spin min 25 max 400 default 100"},
+      {26, "option name Bishop Pair (Endgame) type spin min 25 max 400 default 100"},
+      {27, "option name Time Usage type spin min 25 max 400 default 77"},
+      {28, "option name Knowledge or Speed type spin min -500 max 500 default -250"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(list[c.index], c.line) << c.index;
+}
+
+TEST_F(ParamListTest, RebuildingReflectsChanges) {
+  KestraneGetParamList();
+  OptionWeights[WeightKnight] = 222;
+  char** list = KestraneGetParamList();  // the earlier strings are released (ASan checks)
+  EXPECT_STREQ(list[10], "option name Knight type spin min 25 max 400 default 222");
+}
+
+// A button acts when pressed: "Clear Hash" empties the transposition table.
+class OptionButtons : public EngineFixture {};
+
+TEST_F(OptionButtons, ClearHashEmptiesTheTranspositionTable) {
+  TransEntry* slot = TransSlotA(0, 12345);
+  WriteTransEntry(slot, 777, 0, 0, PackTransData(10, 5, 0));
+  TransEntry entry;
+  ASSERT_TRUE(ReadTransEntry(slot, 777, &entry));
+  Exec("setoption name Clear Hash value x");  // a value: not a press
+  EXPECT_TRUE(ReadTransEntry(slot, 777, &entry));
+  Exec("setoption name Clear Hash");
+  EXPECT_FALSE(ReadTransEntry(slot, 777, &entry));
 }

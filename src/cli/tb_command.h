@@ -1,4 +1,0 @@
-// `kestrane tb ...`: the tablebase tools.
-#pragma once
-
-int TbCommand(int argc, char** argv);

@@ -1,4 +1,0 @@
-// `kestrane tb compress`.
-#pragma once
-
-int TbCompressCommand(int argc, char** argv);  // argv[0] is "compress"

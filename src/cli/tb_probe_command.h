@@ -1,4 +1,0 @@
-// `kestrane tb probe`.
-#pragma once
-
-int TbProbeCommand(int argc, char** argv);  // argv[0] is "probe"
