@@ -4,12 +4,10 @@
 #include "eval/endgame.h"
 #include "board/types.h"
 #include <initializer_list>
-#include "eval/base_tables.h"
+#include "eval/root_tables.h"
 #include "eval/evaluate.h"
 #include "eval/kpk.h"
 #include "eval/material.h"
-#include "eval/root_tables.h"
-#include "eval/square_geometry.h"
 #include "eval/squares.h"
 
 static const int KingDistanceValue[8] = {1, -2, -7, -16, -28, -40, -55, -65};
@@ -50,7 +48,7 @@ static int KingBlockades(const EvalNode* n, int us) {
   uint64_t pawnsOnFile = 0;
   for (int r = 1; r <= 8; r++) {
     int s = SquareOf(FileOf(k), r);
-    if (n->board[s] == OwnPiece(us, WPawn) && RelRank(us, s) < RelRank(us, k)) pawnsOnFile |= SquareBit(s);
+    if (n->board[s] == OwnPiece(us, WPawn) && RelRank(us, s) < RelRank(us, k)) pawnsOnFile |= SquareMask[s];
   }
   return pawnsOnFile != 0;
 }
@@ -90,7 +88,7 @@ static int MinorPawnAgainstMinor(EvalNode* n, int us) {
   if (Material(n, us) != 425 || Material(n, them) != 325 || Pawns(n, us) != 1) return 0;
   if (KingBlockades(n, us)) {
     int bishop = FirstPiece(n, us, WBishop);
-    if (bishop && IsDarkSquare(bishop) != IsDarkSquare(n->king[them])) {
+    if (bishop && SquareColour[bishop] != SquareColour[n->king[them]]) {
       DeadDraw(n);
       return 1;
     }
@@ -135,9 +133,9 @@ static int WrongBishop(EvalNode* n, int us) {
   if (!bishop) return 0;
   // The corner the bishop cannot control, named from us's side.
   int file = 0;
-  int cornerDark = IsDarkSquare(SquareOf(8, Rel(us, 8)));
-  if (IsDarkSquare(bishop) != cornerDark && e->sidePawnsOnFile[us][8] == Pawns(n, us)) file = 8;
-  if (IsDarkSquare(bishop) == cornerDark && e->sidePawnsOnFile[us][1] == Pawns(n, us)) file = 1;
+  int cornerDark = SquareColour[SquareOf(8, Rel(us, 8))];
+  if (SquareColour[bishop] != cornerDark && e->sidePawnsOnFile[us][8] == Pawns(n, us)) file = 8;
+  if (SquareColour[bishop] == cornerDark && e->sidePawnsOnFile[us][1] == Pawns(n, us)) file = 1;
   if (!file) return 1;
   int corner = SquareOf(file, Rel(us, 8)), beside = file == 8 ? 7 : 2;
   int rearmost = OwnRearRank(e, us, file);

@@ -2,11 +2,11 @@
 #pragma once
 #include <cstdint>
 #include "board/position.h"
-#include "eval/base_tables.h"
+#include "eval/root_tables.h"
 #include "eval/eval_breakdown.h"
 #include "eval/material.h"
 #include "eval/pawn_structure.h"
-#include "eval/square_geometry.h"
+#include "eval/squares.h"
 
 struct EvalNode {
   // Written by the terms; SetUpEvalNode clears these and sets all fields after them.

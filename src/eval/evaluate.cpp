@@ -14,7 +14,6 @@
 #include "eval/prepare_root.h"
 #include "eval/root_tables.h"
 #include "eval/running_bounds.h"
-#include "eval/square_geometry.h"
 #include "eval/squares.h"
 
 static const int FullAlpha = -30000, FullBeta = 30000;
@@ -80,7 +79,7 @@ static int BlockedCentrePawns(const EvalNode* n) {
 static int LockedPosition(const EvalNode* n) {
   const PawnEntry* e = n->pe;
   if (!(e->flags & PawnLocked)) return 0;
-  if (!(e->kingReach[White] & SquareBit(n->king[White])) || !(e->kingReach[Black] & SquareBit(n->king[Black])))
+  if (!(e->kingReach[White] & SquareMask[n->king[White]]) || !(e->kingReach[Black] & SquareMask[n->king[Black]]))
     return 0;
   int allPawns = e->openFiles == 0 && e->pawnCount[White] + e->pawnCount[Black] == 16;
   int blockedEnding = n->pawnEnding && !n->unstoppable[White] && !n->unstoppable[Black];

@@ -8,7 +8,6 @@
 #include "board/types.h"
 #include "eval/eval_tables.h"
 #include "eval/root_tables.h"
-#include "eval/square_geometry.h"
 #include "eval/squares.h"
 
 
@@ -47,7 +46,7 @@ static int KnightMobility(const EvalNode* n, int us, int s) {
   int them = us ^ 1, v = 0, safe = 0;
   for (const uint8_t* jump = KnightTargets[s]; *jump; jump++) {
     int t = *jump, code = n->board[t];
-    if (n->pe->pawnAttacks[them] & SquareBit(t)) {
+    if (n->pe->pawnAttacks[them] & SquareMask[t]) {
       v -= 3;
     } else if ((!code || PieceSide(code) == them) && AttackCount(n, us, t) > AttackCount(n, them, t)) {
       v += KnightSafeSquare[t];
@@ -67,7 +66,7 @@ static int BishopPawnMobilityCount(const EvalNode* n, int us, int s) {
     for (int t = StepFrom(s, d[0], d[1]); t; t = StepFrom(t, d[0], d[1])) {
       int code = n->board[t];
       if (code == OwnPiece(us, WPawn)) break;
-      if (!(n->pe->pawnAttacks[them] & SquareBit(t))) count++;
+      if (!(n->pe->pawnAttacks[them] & SquareMask[t])) count++;
       if (code == OwnPiece(them, WPawn)) break;
     }
   }

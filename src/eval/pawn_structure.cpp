@@ -5,7 +5,6 @@
 #include "board/types.h"
 #include "eval/prepare_root.h"
 #include "eval/root_tables.h"
-#include "eval/square_geometry.h"
 #include "eval/squares.h"
 
 static const int DoubledPenalty = -7;
@@ -58,7 +57,7 @@ static void CountPawns(PawnScan* ps) {
   e->pawns[Black] = black;
   for (uint64_t m = white | black; m; m &= m - 1) {
     int s = __builtin_ctzll(m) + 1;
-    int side = (black >> (s - 1)) & 1, f = FileOf(s), r = RankOf(s), dark = IsDarkSquare(s);
+    int side = (black >> (s - 1)) & 1, f = FileOf(s), r = RankOf(s), dark = SquareColour[s];
     int ahead = s + Forward(side);
     e->pawnCount[side]++;
     e->pawnsOnFile[f]++;
@@ -116,12 +115,12 @@ static void ConnectedPasser(PawnScan* ps, int side, int s, int f, int r, int sg)
 
 static void PassedPawn(PawnScan* ps, int side, int s, int f, int r, int sg) {
   PawnEntry* e = ps->e;
-  e->passed[side] |= SquareBit(s);
+  e->passed[side] |= SquareMask[s];
   ps->passers[side]++;
   if (r >= 6) e->flags |= side ? PawnBlackPasserFar : PawnWhitePasserFar;
   AddCentreWeight(ps, s, 3);
   AddCentreWeight(ps, SquareOf(f, side ? 1 : 8), 1);
-  e->nonPassedColour[side][IsDarkSquare(s)]--;
+  e->nonPassedColour[side][SquareColour[s]]--;
   ps->bishopPair[side] += sg * 10;
   int spread = (f > e->averageFile ? f - e->averageFile : e->averageFile - f) + 1;
   if (spread > ps->spread[side]) ps->spread[side] = spread;
@@ -173,7 +172,7 @@ static void DoubledPawn(PawnScan* ps, int side, int s, int f, int r, int sg, int
 static void WeakPawn(PawnScan* ps, int side, int s, int f, int r, int sg) {
   PawnEntry* e = ps->e;
   int enemy = side ^ 1, ahead = s + Forward(side);
-  e->weak[side] |= SquareBit(s);
+  e->weak[side] |= SquareMask[s];
   if (r <= 3) e->flags |= side ? PawnBlackWeakLow : PawnWhiteWeakLow;
   AddCentreWeight(ps, s, 1);
   ps->score += sg * WeakByFile[f];
@@ -218,8 +217,8 @@ static void ScanSide(PawnScan* ps, int side) {
     // Rammed: blocked and nothing to capture (off-board capture squares count as free).
     int rammed = (aheadCode == WPawn || aheadCode == BPawn) && EnemyPawnAttackers(board, s, side) == 0;
     ps->correction += sg * PawnEndgameBlend[side][s];
-    if (f > 1) e->pawnAttacks[side] |= SquareBit(ahead - 1);
-    if (f < 8) e->pawnAttacks[side] |= SquareBit(ahead + 1);
+    if (f > 1) e->pawnAttacks[side] |= SquareMask[ahead - 1];
+    if (f < 8) e->pawnAttacks[side] |= SquareMask[ahead + 1];
     int single = e->sidePawnsOnFile[side][f] == 1;
     int passed = !(PhaseCode & 1) && EnemyRearRank(e, side, f) < r && EnemyRearRank(e, side, f - 1) <= r &&
                  EnemyRearRank(e, side, f + 1) <= r && (single || OwnRearRank(e, side, f) != r);
@@ -327,8 +326,8 @@ static void LockedStructure(PawnScan* ps) {
   if (!(testA || ps->allRammed) || e->pawnCount[White] < 3 || e->pawnCount[Black] < 3) return;
   uint64_t whitePawns = 0, blackPawns = 0;
   for (int s = 1; s <= 64; s++) {
-    if (ps->board[s] == WPawn) whitePawns |= SquareBit(s);
-    if (ps->board[s] == BPawn) blackPawns |= SquareBit(s);
+    if (ps->board[s] == WPawn) whitePawns |= SquareMask[s];
+    if (ps->board[s] == BPawn) blackPawns |= SquareMask[s];
   }
   const uint64_t rank1 = 0xFFull, rank8 = 0xFFull << 56;
   e->kingReach[White] = KingCrossing(rank1, ~(e->pawnAttacks[Black] | whitePawns));
@@ -406,7 +405,7 @@ static void FinishEntry(PawnScan* ps) {
     for (int f = 3; f <= 6; f++)
       for (int r = 4; r <= 6; r++) {
         int s = SquareOf(f, Rel(side, r));
-        if (EnemyRearRank(e, side, f - 1) <= r && EnemyRearRank(e, side, f + 1) <= r) e->outposts[side] |= SquareBit(s);
+        if (EnemyRearRank(e, side, f - 1) <= r && EnemyRearRank(e, side, f + 1) <= r) e->outposts[side] |= SquareMask[s];
       }
   if (WingFixed(e, board, White, 1, 2, 3)) e->flags |= PawnWhiteQueenWingFixed;
   if (WingFixed(e, board, Black, 1, 2, 3)) e->flags |= PawnBlackQueenWingFixed;

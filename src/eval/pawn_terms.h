@@ -10,7 +10,7 @@ void PassedPawnTerms(EvalNode* n, int us, int s);
 inline void PawnTerms(EvalNode* n, int us, int s) {
   const PawnEntry* e = n->pe;
   int them = us ^ 1, fwd = Forward(us);
-  uint64_t bit = SquareBit(s);
+  uint64_t bit = SquareMask[s];
   int enemyAttacks = AttackCount(n, them, s), v = 0;
   if (e->weak[us] & bit) {
     if (enemyAttacks) v += 4 * (AttackCount(n, us, s) - 3 * enemyAttacks);

@@ -6,12 +6,10 @@
 #include "board/piece_values.h"
 #include "board/types.h"
 #include <initializer_list>
-#include "eval/base_tables.h"
+#include "eval/root_tables.h"
 #include "eval/mobility.h"
 #include "eval/pawn_terms.h"
 #include "eval/prepare_root.h"
-#include "eval/root_tables.h"
-#include "eval/square_geometry.h"
 #include "eval/squares.h"
 
 static const int KnightKingWing[9] = {8, 8, 8, 8, 5, 3, 1, 0, 0};
@@ -43,11 +41,11 @@ static int PinnedToMore(const EvalNode* n, int s, int enemy) {
 // Shared by knights, bishops (markFile set) and rooks: an unguarded piece pinned to more
 // behind it loses 10; a pawn-guarded one on a file without pawns marks that file in minorFiles.
 static inline int DefendedOrPinned(EvalNode* n, int us, int s, int markFile) {
-  if (!(n->pe->pawnAttacks[us] & SquareBit(s))) {
+  if (!(n->pe->pawnAttacks[us] & SquareMask[s])) {
     if (n->pos->attacks[us ^ 1].cell[s].sliders && PinnedToMore(n, s, us ^ 1)) return -10;
     return 0;
   }
-  if (markFile && n->pe->pawnsOnFile[SquareFile(s)] == 0) n->minorFiles[us] |= uint8_t(1 << (SquareFile(s) - 1));
+  if (markFile && n->pe->pawnsOnFile[FileOf(s)] == 0) n->minorFiles[us] |= uint8_t(1 << (FileOf(s) - 1));
   return 0;
 }
 
@@ -56,14 +54,14 @@ static int Knight(EvalNode* n, int us, int s) {
   int them = us ^ 1, v = 0, fwd = Forward(us);
   if (e->flags & PawnClosedCentre) v += 5;
   if (RelRank(us, s) >= 5 && OwnPawnAt(n, us, s - fwd)) v -= 10;
-  int pawnGuarded = (e->pawnAttacks[us] & SquareBit(s)) != 0;
-  if (!(CentreMask[us] & SquareBit(s))) {
+  int pawnGuarded = (e->pawnAttacks[us] & SquareMask[s]) != 0;
+  if (!(CentreMask[us] & SquareMask[s])) {
     if (s == SideSquare(us, sq::C3) && NamedHas(n, us, us, WPawn, sq::C2) && NamedHas(n, us, us, WPawn, sq::D4) &&
-        NamedHas(n, us, them, WPawn, sq::D5) && SquareFile(n->king[us]) >= 5 && !n->endgame)
+        NamedHas(n, us, them, WPawn, sq::D5) && FileOf(n->king[us]) >= 5 && !n->endgame)
       v -= 20;
   } else {
-    if (e->outposts[us] & SquareBit(s)) {
-      int sameColourBishops = IsDarkSquare(s) ? n->darkBishops[them] : n->lightBishops[them];
+    if (e->outposts[us] & SquareMask[s]) {
+      int sameColourBishops = SquareColour[s] ? n->darkBishops[them] : n->lightBishops[them];
       v += (pawnGuarded && n->knights[them] == 0 && sameColourBishops == 0) ? 15 : 5;
     }
     if (pawnGuarded)
@@ -71,8 +69,8 @@ static int Knight(EvalNode* n, int us, int s) {
     else if (RelRank(us, s) <= 6 && EnemyPawnAt(n, us, s + fwd))
       v += 5;
   }
-  if (n->queens[us] && WingOf(SquareFile(s)) == WingOf(SquareFile(n->king[them])))
-    v += KnightKingWing[Abs(SquareRank(s) - SquareRank(n->king[them]))];
+  if (n->queens[us] && WingOf(FileOf(s)) == WingOf(FileOf(n->king[them])))
+    v += KnightKingWing[Abs(RankOf(s) - RankOf(n->king[them]))];
   return v + DefendedOrPinned(n, us, s, 1);
 }
 
@@ -81,7 +79,7 @@ static int Bishop(EvalNode* n, int us, int s) {
   PrefetchBishopMobility(n, us, s);
   int them = us ^ 1, v = 0, fwd = Forward(us);
   if (e->flags & PawnOpenCentre) v += 6;
-  v -= 3 * e->blockedColour[us][IsDarkSquare(s)];
+  v -= 3 * e->blockedColour[us][SquareColour[s]];
   if (RelRank(us, s) >= 5 && OwnPawnAt(n, us, s - fwd)) v -= 10;
   if (!n->endgame) {
     if (OnDiagonal(s, n->king[them])) v += 5;
@@ -90,11 +88,11 @@ static int Bishop(EvalNode* n, int us, int s) {
     v += 3;
   }
   // Trapped and hemmed bishops, squares named from us's side; all of them on the a- or h-file.
-  int file = SquareFile(s);
+  int file = FileOf(s);
   if (file == 1 || file == 8) {
     int x = SideSquare(us, s);
     auto enemyPawn = [&](int named) { return NamedHas(n, us, them, WPawn, named); };
-    auto enemyPawnGuards = [&](int named) { return (e->pawnAttacks[them] & SquareBit(SideSquare(us, named))) != 0; };
+    auto enemyPawnGuards = [&](int named) { return (e->pawnAttacks[them] & SquareMask[SideSquare(us, named)]) != 0; };
     if (x == sq::A7 && enemyPawn(sq::B6)) {
       v -= enemyPawn(sq::C7) ? 120 : 60;
     } else if (x == sq::H7 && enemyPawn(sq::G6)) {
@@ -119,14 +117,14 @@ static int Bishop(EvalNode* n, int us, int s) {
 // The queen term for rooks: the own queen on the enemy king's wing.
 static int QueenOnKingWing(const EvalNode* n, int us) {
   int q = n->queen[us], k = n->king[us ^ 1];
-  if (!q || WingOf(SquareFile(q)) != WingOf(SquareFile(k))) return 0;
-  return 20 - 2 * Abs(SquareRank(q) - SquareRank(k));
+  if (!q || WingOf(FileOf(q)) != WingOf(FileOf(k))) return 0;
+  return 20 - 2 * Abs(RankOf(q) - RankOf(k));
 }
 
 static int Rook(EvalNode* n, int us, int s) {
   const PawnEntry* e = n->pe;
   const ClassConstants* c = &PieceConstants;
-  int them = us ^ 1, v = 0, fwd = Forward(us), f = SquareFile(s), r = RelRank(us, s);
+  int them = us ^ 1, v = 0, fwd = Forward(us), f = FileOf(s), r = RelRank(us, s);
   int left = f > 1 ? n->board[s - 1] : 1, right = f < 8 ? n->board[s + 1] : 1;
   if (left && right) {
     v -= 8;
@@ -149,7 +147,7 @@ static int Rook(EvalNode* n, int us, int s) {
     for (int i = own->count - 1; i >= 0; i--) {
       int a = own->from[i];
       if (n->board[a] != OwnPiece(us, WRook)) continue;
-      if (SquareRank(a) == SquareRank(s)) {
+      if (RankOf(a) == RankOf(s)) {
         if (r == 1) v += c->rooksConnectedFirst;
         else if (r >= 7) v += c->rooksConnectedSeventh;
       } else if (e->sidePawnsOnFile[us][f] == 0) {
@@ -159,21 +157,21 @@ static int Rook(EvalNode* n, int us, int s) {
     }
   }
   int ownPawns = e->sidePawnsOnFile[us][f], enemyPawns = e->sidePawnsOnFile[them][f];
-  int kingFile = SquareFile(n->king[them]), dk = Abs(f - kingFile);
+  int kingFile = FileOf(n->king[them]), dk = Abs(f - kingFile);
   int attack = 0;
   if (!(PhaseCode & 4) && !n->afterCaptures) {
     if (ownPawns == 0 && enemyPawns == 0) {
       n->rookOpenFiles[us] |= uint8_t(1 << (f - 1));
-      if (n->queen[them] && SquareFile(n->queen[them]) == f) v += 12;
-      if (FlankOf(f) == WingOf(kingFile) && n->queen[us] && WingOf(SquareFile(n->queen[us])) == WingOf(kingFile))
+      if (n->queen[them] && FileOf(n->queen[them]) == f) v += 12;
+      if (FlankOf(f) == WingOf(kingFile) && n->queen[us] && WingOf(FileOf(n->queen[us])) == WingOf(kingFile))
         attack += QueenOnKingWing(n, us);
-      else if (n->queen[us] && SquareFile(n->queen[us]) == f && RelRank(us, n->queen[us]) < r)
+      else if (n->queen[us] && FileOf(n->queen[us]) == f && RelRank(us, n->queen[us]) < r)
         attack += 8;
       v += 20 - e->openFiles;
       if (dk <= 2) v += 2 * n->phase[us] - 4 * dk + (FlankOf(f) ? 26 : 7);
     } else if (ownPawns == 0) {
       int rear = SquareOf(f, e->rearmost[them][f]);
-      v += (e->pawnAttacks[them] & SquareBit(rear)) ? 4 : 10;
+      v += (e->pawnAttacks[them] & SquareMask[rear]) ? 4 : 10;
       if (dk <= 2) {
         v += n->phase[us] - 2 * dk;
         if (FlankOf(f)) {
@@ -199,13 +197,13 @@ static int Rook(EvalNode* n, int us, int s) {
     if (ownPawns == 0 && enemyPawns == 0) {
       v += 16 - e->openFiles;
       n->rookOpenFiles[us] |= uint8_t(1 << (f - 1));
-      if (n->queen[them] && SquareFile(n->queen[them]) == f) v += 10;
+      if (n->queen[them] && FileOf(n->queen[them]) == f) v += 10;
     } else if (ownPawns == 0) {
       if (5 - e->openFiles > 0) v += 5 - e->openFiles;
     } else {
       int p = SquareOf(f, e->rearmost[us][f]), pr = RelRank(us, p);
       if (r < pr) {
-        if (!(e->passed[us] & SquareBit(p))) v -= 4 * ((8 - pr) + (EnemyPawnAt(n, us, p + fwd) ? 2 : 0));
+        if (!(e->passed[us] & SquareMask[p])) v -= 4 * ((8 - pr) + (EnemyPawnAt(n, us, p + fwd) ? 2 : 0));
       } else {
         if (r < EnemyRearRank(e, us, f)) v -= 8;
         if (OwnPawnAt(n, us, s - fwd)) v -= Occupied(n, s + fwd) ? 42 : 12;
@@ -218,8 +216,8 @@ static int Rook(EvalNode* n, int us, int s) {
 
 static int Queen(EvalNode* n, int us, int s) {
   const PawnEntry* e = n->pe;
-  int them = us ^ 1, v = 0, fwd = Forward(us), f = SquareFile(s), k = n->king[them];
-  if (!SameWingFlag && WingOf(f) == WingOf(SquareFile(k))) v += 18 - 2 * Abs(SquareRank(s) - SquareRank(k));
+  int them = us ^ 1, v = 0, fwd = Forward(us), f = FileOf(s), k = n->king[them];
+  if (!SameWingFlag && WingOf(f) == WingOf(FileOf(k))) v += 18 - 2 * Abs(RankOf(s) - RankOf(k));
   if (Distance(s, k) <= 2) v += 13;
   if (e->sidePawnsOnFile[us][f] == 0) {
     if (e->sidePawnsOnFile[them][f] == 0) {

@@ -14,28 +14,10 @@
 #include "eval/material.h"
 #include "eval/pawn_table_steps.h"
 #include "eval/piece_square.h"
-#include "eval/root_counts.h"
-#include "eval/root_patterns.h"
 #include "eval/root_tables.h"
 #include "eval/squares.h"
 
-int32_t PhaseCode = 1;
-uint8_t EndgameAfterCaptures[256];
-int32_t WhiteSideTerm = 0;
-uint32_t TableSignatureSearch = 0;
-uint32_t TableSignatureEval = 0;
-int32_t NullMoveSwitch = 1;
-int32_t NullMaterialLimitEnabled = 0;
-int32_t MultiCutSwitch = 0;
-int32_t HangingReductionPlyLimit = 99;
-int32_t SingularSwitch = 0;
-int32_t CheckExtensionPlyLimit = 99;
-int32_t FutilitySwitch = 0;
-int32_t PawnEndingExtensionSwitch = 0;
-
 static int32_t signatureCount[2];
-
-int IsEndgameLike(int phaseClass) { return (phaseClass & 0x64) != 0; }
 
 int IsEndgameMaterial(int queens, int majors, int minors, int nonPawn, int pawns) {
   if (queens >= 2 && majors >= 4) return 0;
@@ -79,7 +61,7 @@ static void CountRoot(const Position* pos, const PlyState* root, RootCounts* rc)
       case WKnight: rc->knights[side]++; break;
       case WBishop:
         rc->bishops[side]++;
-        rc->lastBishopDark[side] = IsDarkSquare(s);
+        rc->lastBishopDark[side] = SquareColour[s];
         break;
       case WRook: rc->rooks[side]++; break;
       case WQueen: rc->queens[side]++; break;

@@ -10,7 +10,6 @@
 #include "board/types.h"
 #include "eval/eval_fixture.h"
 #include "eval/piece_square.h"
-#include "eval/root_patterns.h"
 #include "eval/root_tables.h"
 #include "eval/squares.h"
 #include "protocol/options.h"
