@@ -61,7 +61,7 @@ static void Fixed(EvalNode* n, int v) {
 
 static int QueenAgainstPawn(EvalNode* n, int us) {
   int them = us ^ 1, sg = Sign(us);
-  if (Material(n, us) != 1055 || n->ps->signature[them] != 1 || n->queens[us] != 1) return 0;
+  if (Material(n, us) != QueenValue || n->ps->signature[them] != 1 || n->queens[us] != 1) return 0;
   int pawn = FirstPawn(n, them);
   if (!pawn) return 0;
   int promotion = SquareOf(FileOf(pawn), them ? 1 : 8);
@@ -85,7 +85,7 @@ static int QueenAgainstPawn(EvalNode* n, int us) {
 
 static int MinorPawnAgainstMinor(EvalNode* n, int us) {
   int them = us ^ 1;
-  if (Material(n, us) != 425 || Material(n, them) != 325 || Pawns(n, us) != 1) return 0;
+  if (Material(n, us) != MinorValue + PawnValue || Material(n, them) != MinorValue || Pawns(n, us) != 1) return 0;
   if (KingBlockades(n, us)) {
     int bishop = FirstPiece(n, us, WBishop);
     if (bishop && SquareColour[bishop] != SquareColour[n->king[them]]) {
@@ -101,7 +101,7 @@ static int MinorPawnAgainstMinor(EvalNode* n, int us) {
 
 static int RookPawnAgainstRook(EvalNode* n, int us) {
   int them = us ^ 1;
-  if (Material(n, us) != 641 || Material(n, them) != 541 || n->rooks[us] != 1 || n->rooks[them] != 1) return 0;
+  if (Material(n, us) != RookValue + PawnValue || Material(n, them) != RookValue || n->rooks[us] != 1 || n->rooks[them] != 1) return 0;
   if (!KingBlockades(n, us)) return 1;
   int pawn = FirstPawn(n, us), rook = FirstPiece(n, them, WRook), k = n->king[them];
   int kf = FileOf(k);
@@ -115,8 +115,8 @@ static int RookPawnAgainstRook(EvalNode* n, int us) {
 
 static int ExtraPawn(EvalNode* n, int us) {
   int them = us ^ 1;
-  if (Material(n, us) != Material(n, them) + 100 || Pawns(n, them) != 0 || Pawns(n, us) == 0) return 0;
-  int queen = Material(n, them) == 1055;
+  if (Material(n, us) != Material(n, them) + PawnValue || Pawns(n, them) != 0 || Pawns(n, us) == 0) return 0;
+  int queen = Material(n, them) == QueenValue;
   if (KingBlockades(n, us))
     Narrow(n, queen ? 40 : 20);
   else
@@ -190,13 +190,13 @@ static int NoPawns(EvalNode* n) {
   int difference = Abs(Material(n, White) - Material(n, Black));
   if (difference == 0)
     DeadDraw(n);
-  else if (difference < 326 && WinningChancesFlag)
+  else if (difference <= MinorValue && WinningChancesFlag)
     Narrow(n, 20);
   return 1;
 }
 
 void EvaluateSpecialEndings(EvalNode* n) {
-  if (Material(n, White) + Material(n, Black) == 100) {
+  if (Material(n, White) + Material(n, Black) == PawnValue) {
     int pawnSide = Pawns(n, White) ? White : Black;
     int pawn = FirstPawn(n, pawnSide);
     if (!pawn || !KpkWins(n->side, pawnSide, n->king[pawnSide], n->king[pawnSide ^ 1], pawn))
@@ -229,7 +229,7 @@ void EvaluateMaterialEntry(EvalNode* n) {
 // Rook and two pawns against rook without an unstoppable passer.
 static void RookTwoPawns(EvalNode* n, int us) {
   int them = us ^ 1, sg = Sign(us);
-  if (Material(n, us) != 741 || Material(n, them) != 541 || n->rooks[us] != 1 || n->unstoppable[us]) return;
+  if (Material(n, us) != RookValue + 2 * PawnValue || Material(n, them) != RookValue || n->rooks[us] != 1 || n->unstoppable[us]) return;
   const int8_t* files = n->pe->sidePawnsOnFile[us];
   int k = n->king[them], fwd = Forward(us);
   if ((files[6] && files[8]) || (files[1] && files[3])) {

@@ -50,7 +50,7 @@ void SetUpEvalNode(EvalNode* n, Position* pos, PlyState* ps) {
     n->darkBishops[side] = counts->dark;
   }
   n->afterCaptures = afterCaptures;
-  n->endgame = (PhaseCode & 0x64) || afterCaptures;
+  n->endgame = IsEndgameLike(PhaseCode) || afterCaptures;
   n->pawnEnding = n->phase[White] == 0 && n->phase[Black] == 0;
   n->pawnAcc[GroupPawnStructure] = n->pe->score;
 }

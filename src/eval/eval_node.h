@@ -33,7 +33,7 @@ struct EvalNode {
   int lightBishops[2], darkBishops[2];
   MaterialCounts counts[2];  // as the material table reads them
   int phase[2];
-  int endgame;               // PhaseCode & 0x64, or the endgame after captures
+  int endgame;               // an endgame-like root class, or the endgame after captures
   int afterCaptures;         // EndgameAfterCaptures of the node
   int pawnEnding;            // kings and pawns only
 };

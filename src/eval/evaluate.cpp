@@ -88,8 +88,8 @@ static int LockedPosition(const EvalNode* n) {
 
 // Every term but the centre, summed from White's view.
 static int SumTerms(EvalNode* n) {
-  if (!(PhaseCode & 0x64)) {
-    if (PhaseCode & 1) n->acc[GroupRest] += BlockedCentrePawns(n);
+  if (!IsEndgameLike(PhaseCode)) {
+    if (PhaseCode & PhaseOpening) n->acc[GroupRest] += BlockedCentrePawns(n);
   } else {
     EvaluateSpecialEndings(n);
     if (n->drawFlag || n->hasFixedValue) return 0;
@@ -157,7 +157,7 @@ int EvaluatePosition(Position* pos, PlyState* ps, int m, int alpha, int beta, in
   SetUpEvalNode(&n, pos, ps);
   // The pawn-ending bit of the phase code is shown by the breakdown only; no term reads it,
   // and the search's threads leave the shared root value alone.
-  if (bd) PhaseCode = (PhaseCode & ~0x10) | (n.pawnEnding ? 0x10 : 0);
+  if (bd) PhaseCode = (PhaseCode & ~PhasePawnsOnly) | (n.pawnEnding ? PhasePawnsOnly : 0);
   RunningBounds* bounds = &TablesOf(pos)->bounds;
   int s;
   if (usable && EvalCacheProbe(side, key1, key2, EvalSignature, 1, &stored, &attackFlag)) {

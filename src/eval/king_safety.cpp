@@ -186,7 +186,7 @@ static int MiddlegameKingSafety(EvalNode* n, int us, int k) {
 
 int KingSafety(EvalNode* n, int us) {
   int k = n->king[us], p = n->phase[us ^ 1];
-  if ((PhaseCode & 4) || n->afterCaptures) {
+  if ((PhaseCode & PhaseEndgame) || n->afterCaptures) {
     if (!n->queens[us ^ 1] || p < 9) return EndgameKingSafety(n, us, k);
   }
   return MiddlegameKingSafety(n, us, k);
@@ -224,7 +224,7 @@ void EvaluateKingSafety(EvalNode* n) {
   int k = KingSafety(n, White) - KingSafety(n, Black);
   if (n->afterCaptures) {
     k += KingEndgameBlend[White][n->king[White]] - KingEndgameBlend[Black][n->king[Black]];
-  } else if (!(PhaseCode & 0x64)) {
+  } else if (!IsEndgameLike(PhaseCode)) {
     for (int us = White; us <= Black; us++) {
       int them = us ^ 1, ks = n->king[us], v = 0;
       if (!n->queens[them] && n->knights[them] + n->bishops[them] + n->rooks[them] < 6)
@@ -234,7 +234,7 @@ void EvaluateKingSafety(EvalNode* n) {
       k += Sign(us) * v;
     }
   }
-  if (!(PhaseCode & 0x64) && !n->afterCaptures) {
+  if (!IsEndgameLike(PhaseCode) && !n->afterCaptures) {
     for (int us = White; us <= Black; us++) {
       int them = us ^ 1;
       if (n->phase[them] > 7 && KingBetweenRooks(n, us))

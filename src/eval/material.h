@@ -27,6 +27,10 @@ struct MaterialCounts {
 
 constexpr int MaterialHashSize = 4096;
 
+// The board's piece values (PieceValue in board/piece_values.h) by name, for the material sums
+// the rules recognise, such as RookValue + PawnValue for a rook and pawn.
+constexpr int PawnValue = 100, MinorValue = 325, RookValue = 541, QueenValue = 1055;
+
 inline void CountMaterial(const Position* pos, const PlyState* ps, int side, MaterialCounts* c) {
   int b = side << 3;
   c->pawns = pos->pieceCount[WPawn | b];

@@ -85,7 +85,7 @@ static void AddCentreWeight(PawnScan* ps, int s, int times) {
 // Connected passers, counted from the left pawn of each pair.
 static void ConnectedPasser(PawnScan* ps, int side, int s, int f, int r, int sg) {
   const PawnEntry* e = ps->e;
-  int fwd = Forward(side), middle = PhaseCode & 2;
+  int fwd = Forward(side), middle = PhaseCode & PhaseMiddlegame;
   int rank = 0, half = 0;
   if (IsPawn(ps->board, s + 1, side) && EnemyRearRank(e, side, f + 2) <= r) {
     rank = r;
@@ -124,7 +124,7 @@ static void PassedPawn(PawnScan* ps, int side, int s, int f, int r, int sg) {
   ps->bishopPair[side] += sg * 10;
   int spread = (f > e->averageFile ? f - e->averageFile : e->averageFile - f) + 1;
   if (spread > ps->spread[side]) ps->spread[side] = spread;
-  if (PhaseCode & 2) {
+  if (PhaseCode & PhaseMiddlegame) {
     ps->score += sg * PassedByRank(PassedGeneralMid, r);
     ps->correction += sg * (PassedByRank(PassedGeneral, r) - PassedByRank(PassedGeneralMid, r));
   } else {
@@ -132,7 +132,7 @@ static void PassedPawn(PawnScan* ps, int side, int s, int f, int r, int sg) {
   }
   if (r >= 4 && OwnPawnDefenders(ps->board, s, side)) {
     ps->ending += sg * 24;
-    if (PhaseCode & 4)
+    if (PhaseCode & PhaseEndgame)
       ps->score += sg * 10;
     else
       ps->correction += sg * 10;
@@ -220,7 +220,7 @@ static void ScanSide(PawnScan* ps, int side) {
     if (f > 1) e->pawnAttacks[side] |= SquareMask[ahead - 1];
     if (f < 8) e->pawnAttacks[side] |= SquareMask[ahead + 1];
     int single = e->sidePawnsOnFile[side][f] == 1;
-    int passed = !(PhaseCode & 1) && EnemyRearRank(e, side, f) < r && EnemyRearRank(e, side, f - 1) <= r &&
+    int passed = !(PhaseCode & PhaseOpening) && EnemyRearRank(e, side, f) < r && EnemyRearRank(e, side, f - 1) <= r &&
                  EnemyRearRank(e, side, f + 1) <= r && (single || OwnRearRank(e, side, f) != r);
     if (passed) PassedPawn(ps, side, s, f, r, sg);
     if (!single) DoubledPawn(ps, side, s, f, r, sg, &rammed);
@@ -389,7 +389,7 @@ static void FinishEntry(PawnScan* ps) {
     for (int side = White; side <= Black && spread; side++) {
       int sg = Sign(side);
       if (sg * spread <= 0) continue;
-      if (PhaseCode & 4) {
+      if (PhaseCode & PhaseEndgame) {
         ps->score += sg * 12;
       } else if (ps->passers[side ^ 1] == 0) {
         ps->score += sg * 4;

@@ -49,7 +49,7 @@ static int PasserValue(const EvalNode* n, int us, int s) {
   }
   int support = 0;
   v += SliderSupport(n, us, s, &support);
-  int middle = (PhaseCode & 2) && !n->afterCaptures;
+  int middle = (PhaseCode & PhaseMiddlegame) && !n->afterCaptures;
   int general = middle ? PassedGeneralMid : PassedGeneral, freePath = middle ? PassedFreeMid : PassedFree;
   int advance = !blocker && AttackCount(n, them, front) <= AttackCount(n, us, front) + support;
   if (advance) v += (PassedByRank(general, r + 1) - PassedByRank(general, r)) / 3;
@@ -69,7 +69,7 @@ static int PasserValue(const EvalNode* n, int us, int s) {
 void PassedPawnTerms(EvalNode* n, int us, int s) {
   int them = us ^ 1, r = RelRank(us, s), fwd = Forward(us);
   int v = PasserValue(n, us, s);
-  if (((PhaseCode & 4) || n->afterCaptures) && r >= 5 && Distance(n->king[us], s + fwd) <= 1)
+  if (((PhaseCode & PhaseEndgame) || n->afterCaptures) && r >= 5 && Distance(n->king[us], s + fwd) <= 1)
     v += r == 5 ? 11 : r == 6 ? 35 : 60;
   int promotion = SquareOf(FileOf(s), us ? 1 : 8);
   int limit = 8 - r + (n->side == them ? 1 : 0);

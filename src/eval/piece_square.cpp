@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include "board/option_values.h"
 #include "board/piece_square_table.h"
+#include "board/piece_values.h"
 #include "board/types.h"
 #include "eval/root_tables.h"
 #include "eval/squares.h"
@@ -32,7 +33,7 @@ static void CopyBareBishopKnight(int side, int bishopDark) {
 
 static void BuildKingAndPawnTables(const RootCounts* rc) {
   int cls = rc->phaseClass;
-  if (cls & 1) {
+  if (cls & PhaseOpening) {
     CopyBoth(WKing, KingShelterBase);
     CopyBoth(WPawn, PawnOpeningBase);
     for (int side = White; side <= Black; side++) {
@@ -41,7 +42,7 @@ static void BuildKingAndPawnTables(const RootCounts* rc) {
       if (rc->castling & kingSide) AddSideSquare(side, WKing, sq::G1, 8);
       if (rc->castling & queenSide) AddSideSquare(side, WKing, sq::C1, 6);
     }
-  } else if (cls & 2) {
+  } else if (cls & PhaseMiddlegame) {
     CopyBoth(WPawn, PawnOpeningBase);
     for (int side = White; side <= Black; side++) {
       int opp = side ^ 1;
@@ -63,12 +64,12 @@ static void BuildKingAndPawnTables(const RootCounts* rc) {
         AddSideSquare(side, WKing, sq::A2, -6);
       }
     }
-  } else if (cls & 4) {
+  } else if (cls & PhaseEndgame) {
     CopyBoth(WKing, KingEndgameBase);
     CopyBoth(WPawn, PawnEndgameBase);
   } else {
     // A bare king (class 0x20 for White, 0x40 for Black) against more than a pawn.
-    int bare = (cls & 0x20) ? White : Black, strong = bare ^ 1;
+    int bare = (cls & PhaseWhiteBare) ? White : Black, strong = bare ^ 1;
     CopyBoth(WPawn, PawnEndgameBase);
     CopyBase(strong, WKing, KingEndgameBase);
     int majors = rc->rooks[0] + rc->rooks[1] + rc->queens[0] + rc->queens[1];
@@ -82,7 +83,7 @@ static void BuildKingAndPawnTables(const RootCounts* rc) {
 static void BuildQueenTables(const RootCounts* rc, int endgameLike) {
   CopyBoth(WQueen, endgameLike ? QueenEndgameBase : QueenOpeningBase);
   for (int side = White; side <= Black; side++) {
-    if ((rc->phaseClass & 1) && rc->development[side]) AddSideSquare(side, WQueen, sq::D1, 15);
+    if ((rc->phaseClass & PhaseOpening) && rc->development[side]) AddSideSquare(side, WQueen, sq::D1, 15);
     if (RootHas(rc, side, WPawn, sq::B2) && RootHas(rc, side, WPawn, sq::C4))
       AddSideSquare(side, WQueen, sq::B3, -10);
   }
@@ -91,10 +92,10 @@ static void BuildQueenTables(const RootCounts* rc, int endgameLike) {
 static void BuildBishopTables(const RootCounts* rc, int endgameLike) {
   CopyBoth(WBishop, BishopBase);
   for (int side = White; side <= Black; side++) {
-    if (rc->phaseClass & 1) {
+    if (rc->phaseClass & PhaseOpening) {
       AddSideSquare(side, WBishop, sq::C1, -15);
       AddSideSquare(side, WBishop, sq::F1, -15);
-    } else if (rc->phaseClass & 2) {
+    } else if (rc->phaseClass & PhaseMiddlegame) {
       int kingLeft = !RootHas(rc, side, WKing, sq::E1);
       if (kingLeft && RootHas(rc, side, WBishop, sq::C1)) AddSideSquare(side, WBishop, sq::C1, -15);
       if (kingLeft && RootHas(rc, side, WBishop, sq::F1)) AddSideSquare(side, WBishop, sq::F1, -15);
@@ -125,7 +126,7 @@ static void BuildBishopTables(const RootCounts* rc, int endgameLike) {
 
 static void BuildKnightTables(const RootCounts* rc) {
   CopyBoth(WKnight, KnightBase);
-  if (!(rc->phaseClass & 1)) return;
+  if (!(rc->phaseClass & PhaseOpening)) return;
   for (int side = White; side <= Black; side++) {
     AddSideSquare(side, WKnight, sq::B1, -18);
     AddSideSquare(side, WKnight, sq::G1, -18);
@@ -176,7 +177,7 @@ void BuildPieceSquareTables(const RootCounts* rc) {
   for (int code = 0; code < 16; code++)
     for (int s = 0; s <= 64; s++) PieceSquareTable[code][s] = 0;
   BuildKingAndPawnTables(rc);
-  if (rc->phaseClass & 3) ApplyQueenPawnTweak(rc);
+  if (rc->phaseClass & (PhaseOpening | PhaseMiddlegame)) ApplyQueenPawnTweak(rc);
   BuildQueenTables(rc, endgameLike);
   BuildBishopTables(rc, endgameLike);
   BuildKnightTables(rc);
@@ -185,12 +186,11 @@ void BuildPieceSquareTables(const RootCounts* rc) {
 
 void ApplyOptionScaling(const RootCounts* rc) {
   static const int kinds[5] = {WPawn, WKnight, WBishop, WRook, WQueen};
-  static const int values[5] = {100, 325, 325, 541, 1055};
   int first = IsEndgameLike(rc->phaseClass) ? WeightPawnEnd : 0;
   for (int i = 0; i < 5; i++) {
     int p = OptionWeights[first + i];
     if (p == 100) continue;
-    int add = (p - 100) * values[i] / 100;
+    int add = (p - 100) * PieceValue[kinds[i]] / 100;
     for (int side = White; side <= Black; side++)
       for (int s = 1; s <= 64; s++) PieceSquareTable[kinds[i] | side << 3][s] += add;
   }

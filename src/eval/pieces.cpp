@@ -159,7 +159,7 @@ static int Rook(EvalNode* n, int us, int s) {
   int ownPawns = e->sidePawnsOnFile[us][f], enemyPawns = e->sidePawnsOnFile[them][f];
   int kingFile = FileOf(n->king[them]), dk = Abs(f - kingFile);
   int attack = 0;
-  if (!(PhaseCode & 4) && !n->afterCaptures) {
+  if (!(PhaseCode & PhaseEndgame) && !n->afterCaptures) {
     if (ownPawns == 0 && enemyPawns == 0) {
       n->rookOpenFiles[us] |= uint8_t(1 << (f - 1));
       if (n->queen[them] && FileOf(n->queen[them]) == f) v += 12;

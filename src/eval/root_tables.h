@@ -15,6 +15,7 @@ enum PhaseBit : int32_t {
   PhaseWhiteBare = 0x20,  // White has the bare king, Black more than a pawn
   PhaseBlackBare = 0x40,
 };
+constexpr int32_t PhaseStageBits = PhaseOpening | PhaseMiddlegame | PhaseEndgame;
 constexpr int32_t PhaseBareKing = PhaseWhiteBare | PhaseBlackBare;
 constexpr int32_t PhaseEndgameLike = PhaseEndgame | PhaseBareKing;
 // Whether a phase class counts as an endgame for the tables and the search.

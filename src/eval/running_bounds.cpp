@@ -34,7 +34,7 @@ void SpanZeroInRunningBounds(Position* pos) {
 }
 
 void SetDrawContempt(int engineSide) {
-  int contempt = (PhaseCode & 0x64) ? DrawScore / 4 : DrawScore;
+  int contempt = IsEndgameLike(PhaseCode) ? DrawScore / 4 : DrawScore;
   DrawContempt[engineSide] = contempt;
   DrawContempt[engineSide ^ 1] = -contempt;
 }

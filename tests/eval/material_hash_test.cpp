@@ -6,6 +6,7 @@
 
 #include "board/make_move.h"
 #include "board/movegen.h"
+#include "board/piece_values.h"
 #include "board/test_fens.h"
 #include "eval/eval_fixture.h"
 #include "eval/material.h"
@@ -72,4 +73,13 @@ TEST_F(MaterialHashTest, ClearedWhenTheRootValuesChange) {
     EXPECT_EQ(MaterialHashFilled(&DefaultEvalTables), 0) << c.second;
     EXPECT_EQ(WalkLookups(s.root, 1), 0) << c.second;
   }
+}
+
+// The named values the material rules compare against are the board's piece values.
+TEST(MaterialValues, AreTheBoardsPieceValues) {
+  const struct {
+    int kind, value;
+  } named[] = {{WPawn, PawnValue}, {WKnight, MinorValue}, {WBishop, MinorValue}, {WRook, RookValue}, {WQueen, QueenValue}};
+  for (const auto& c : named)
+    for (int side = White; side <= Black; side++) EXPECT_EQ(PieceValue[c.kind | side << 3], c.value) << c.kind;
 }
