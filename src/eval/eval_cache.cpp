@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include "eval/eval_tables.h"
 #include "eval/material.h"
-#include "eval/mobility.h"
+#include "eval/pieces.h"
 #include "eval/pawn_hash.h"
 #include "platform/platform.h"
 

@@ -9,7 +9,6 @@
 #include "eval/eval_node.h"
 #include "eval/eval_tables.h"
 #include "eval/king_safety.h"
-#include "eval/mobility.h"
 #include "eval/pieces.h"
 #include "eval/prepare_root.h"
 #include "eval/root_tables.h"
