@@ -21,7 +21,6 @@ static int IsEdge(int s) {
 }
 static int PawnsOn(const EvalNode* n, int side, int f) { return n->pe->sidePawnsOnFile[side][f]; }
 
-
 static int EndgameKingSafety(const EvalNode* n, int us, int k) {
   int them = us ^ 1, p = n->phase[them];
   if (!n->queens[them] && p < 2) return 0;
@@ -68,9 +67,10 @@ static void CountAttackers(const EvalNode* n, int them, int t, KingZone* z) {
   }
 }
 
-static int MiddlegameKingSafety(EvalNode* n, int us, int k) {
-  int them = us ^ 1, p = n->phase[them], fwd = Forward(us);
-  KingZone z{};
+// The king's neighbour squares: own and enemy attacks on them, the distinct attackers, the
+// enemy queen in contact and the pawn shelter.
+static void ScanKingZone(EvalNode* n, int us, int k, KingZone* z) {
+  int them = us ^ 1;
   int enemyQueen = OwnPiece(them, WQueen);
   for (const uint8_t* t = KingTargets[k]; *t; t++) {
     int s = *t, code = n->board[s];
@@ -79,109 +79,122 @@ static int MiddlegameKingSafety(EvalNode* n, int us, int k) {
     int ahead = us ? k - s : s - k;
     int front = ahead > 1;
     int own = AttackCount(n, us, s), enemy = AttackCount(n, them, s);
-    if (front) z.defence += own - 1 + (code && PieceSide(code) == us && PieceKind(code) != WPawn);
+    if (front) z->defence += own - 1 + (code && PieceSide(code) == us && PieceKind(code) != WPawn);
     if (enemy > 0) {
-      z.attacks += enemy + (front && !IsPawnCode(code));
+      z->attacks += enemy + (front && !IsPawnCode(code));
+      CountAttackers(n, them, s, z);
       const AttackCell* cell = &n->pos->attacks[them].cell[s];
-      int queens = 0;
       for (int j = 0; j < cell->count; j++) {
-        int a = cell->from[j], attacker = n->board[a];
-        queens += attacker == enemyQueen;
-        if (z.counted & SquareMask[a]) continue;
-        z.counted |= SquareMask[a];
-        z.distinct++;
-        z.weight += PhaseWeight[attacker];
-      }
-      for (int j = 0; queens && j < cell->count; j++) {
         int q = cell->from[j];
         if (n->board[q] != enemyQueen) continue;
         if (enemy == 1 && QueenIsAlone(n, them, q, s)) {
-          z.queenTerms += LoneQueenContact[Min(own, 8)];
+          z->queenTerms += LoneQueenContact[Min(own, 8)];
         } else {
-          z.queenTerms += SupportedQueenContact[Min(own, 11)];
-          z.queenContact = 1;
+          z->queenTerms += SupportedQueenContact[Min(own, 11)];
+          z->queenContact = 1;
           if (CombinationQuiesceChecks && n->side == them && own < 2) n->attackFlag = 1;
         }
       }
     } else if (!code || PieceSide(code) == them) {
-      z.freeSquares++;
+      z->freeSquares++;
     }
-    if (enemy > own) z.overpowered++;
-    if (code == OwnPiece(us, WPawn) && ahead >= -1) z.shelter += front ? 2 : 1;
+    if (enemy > own) z->overpowered++;
+    if (code == OwnPiece(us, WPawn) && ahead >= -1) z->shelter += front ? 2 : 1;
   }
-  int q = z.queenTerms;
-  if (z.freeSquares == 0) q -= z.queenContact ? 27 : 12;
+}
+
+// The danger the zone shows, with the attacks on the third and fourth ranks in front of a
+// king castled on a wing.
+static int ZoneDanger(EvalNode* n, int us, int k, KingZone* z) {
+  int them = us ^ 1, p = n->phase[them];
+  int q = z->queenTerms;
+  if (z->freeSquares == 0) q -= z->queenContact ? 27 : 12;
   int x3 = 0, x4 = 0;
   int file = FileOf(k);
   if (RelRank(us, k) == 1 && (file <= 3 || file >= 6)) {
     int first = file <= 3 ? 1 : 6;
     for (int f = first; f < first + 3; f++) {
       int s3 = SquareOf(f, Rel(us, 3)), s4 = SquareOf(f, Rel(us, 4));
-      CountAttackers(n, them, s3, &z);
+      CountAttackers(n, them, s3, z);
       x3 += AttackCount(n, them, s3);
       x4 += AttackCount(n, them, s4);
     }
   }
-  int v = AttackerCountValue[Min(z.distinct, 13)] - z.weight;
+  int v = AttackerCountValue[Min(z->distinct, 13)] - z->weight;
   int attackPart = q + ((n->pe->flags & PawnClosedCentre) ? v : (n->pe->flags & PawnOpenCentre) ? v / 2 : 2 * v / 3);
-  int h = ShelterValue[Min(z.shelter, 8)];
-  int r = 2 * (z.defence - 3 * z.attacks - 2 * x3) - 4 - ((v + 10) * h) / 64 - 21 * z.overpowered - x4;
-  int score = attackPart + ((r + h) * p) / 10;
-  if (IsCode(n, k + fwd, OwnPiece(them, WPawn))) score += 30;
+  int h = ShelterValue[Min(z->shelter, 8)];
+  int r = 2 * (z->defence - 3 * z->attacks - 2 * x3) - 4 - ((v + 10) * h) / 64 - 21 * z->overpowered - x4;
+  return attackPart + ((r + h) * p) / 10;
+}
 
+// A king on the queen's wing (files a-d): its pawn cover and the files the enemy heavy
+// pieces may use.
+static int QueenWingCover(const EvalNode* n, int us, int k) {
+  int them = us ^ 1, p = n->phase[them], score = 0;
   int enemyKingFile = FileOf(n->king[them]);
-  int hasQueen = n->queens[them] > 0, queenAndRook = hasQueen && n->rooks[them] > 0;
-  int low = RelRank(us, k) <= 2;
   auto own = [&](int x) { return NamedHas(n, us, us, WPawn, x); };
-  if (file <= 4) {
-    if (hasQueen && file <= 3 && low) {
-      if (enemyKingFile <= 5) {
-        score += own(sq::A2) ? 20 : own(sq::A3) ? 8 : 0;
-        if (own(sq::B2)) score += 14;
-      } else {
-        if (PawnsOn(n, us, 1)) score += 3;
-        if (own(sq::A2)) score += 26;
-        if (own(sq::B2)) score += 21;
-      }
+  if (n->queens[them] > 0 && FileOf(k) <= 3 && RelRank(us, k) <= 2) {
+    if (enemyKingFile <= 5) {
+      score += own(sq::A2) ? 20 : own(sq::A3) ? 8 : 0;
+      if (own(sq::B2)) score += 14;
+    } else {
+      if (PawnsOn(n, us, 1)) score += 3;
+      if (own(sq::A2)) score += 26;
+      if (own(sq::B2)) score += 21;
     }
-    if (!PawnsOn(n, us, 2)) score -= p;
-    if (queenAndRook) {
-      if (SameWingFlag) {
-        int eq = FileOf(n->queen[them]);
-        if (n->pe->pawnsOnFile[1] == 0 && n->queen[them] && eq <= 2) score -= 20;
-      } else {
-        if (!PawnsOn(n, them, 2)) score -= 15;
-        if (!PawnsOn(n, them, 1)) score -= PawnsOn(n, us, 1) ? 15 : 30;
-      }
-    }
-  } else {
-    if (hasQueen && file >= 6 && low) {
-      if (NamedHas(n, us, them, WPawn, sq::E4) || enemyKingFile <= 3) {
-        if (own(sq::G2)) score += 21;
-        if (enemyKingFile <= 3) {
-          if (PawnsOn(n, us, 8)) score += 3;
-          if (own(sq::H2)) score += 26;
-        } else {
-          score += own(sq::H2) ? 20 : own(sq::H3) ? 8 : 0;
-        }
-      } else {
-        if (own(sq::G2)) score += 14;
-        score += own(sq::H2) ? 20 : own(sq::H3) ? 8 : 0;
-      }
-      if (NamedHas(n, us, them, WPawn, sq::F3) && own(sq::F2)) score -= 6;
-    }
-    if (!PawnsOn(n, us, 7)) score -= p;
-    if (queenAndRook) {
-      if (SameWingFlag) {
-        int eq = FileOf(n->queen[them]);
-        if (n->pe->pawnsOnFile[8] == 0 && n->queen[them] && eq >= 7) score -= 20;
-      } else {
-        if (!PawnsOn(n, them, 7)) score -= 15;
-        if (!PawnsOn(n, them, 8)) score -= PawnsOn(n, us, 8) ? 15 : 30;
-      }
+  }
+  if (!PawnsOn(n, us, 2)) score -= p;
+  if (n->queens[them] > 0 && n->rooks[them] > 0) {
+    if (SameWingFlag) {
+      int eq = FileOf(n->queen[them]);
+      if (n->pe->pawnsOnFile[1] == 0 && n->queen[them] && eq <= 2) score -= 20;
+    } else {
+      if (!PawnsOn(n, them, 2)) score -= 15;
+      if (!PawnsOn(n, them, 1)) score -= PawnsOn(n, us, 1) ? 15 : 30;
     }
   }
   return score;
+}
+
+// A king on the king's wing (files e-h): the same with the pawns of that wing.
+static int KingWingCover(const EvalNode* n, int us, int k) {
+  int them = us ^ 1, p = n->phase[them], score = 0;
+  int enemyKingFile = FileOf(n->king[them]);
+  auto own = [&](int x) { return NamedHas(n, us, us, WPawn, x); };
+  if (n->queens[them] > 0 && FileOf(k) >= 6 && RelRank(us, k) <= 2) {
+    if (NamedHas(n, us, them, WPawn, sq::E4) || enemyKingFile <= 3) {
+      if (own(sq::G2)) score += 21;
+      if (enemyKingFile <= 3) {
+        if (PawnsOn(n, us, 8)) score += 3;
+        if (own(sq::H2)) score += 26;
+      } else {
+        score += own(sq::H2) ? 20 : own(sq::H3) ? 8 : 0;
+      }
+    } else {
+      if (own(sq::G2)) score += 14;
+      score += own(sq::H2) ? 20 : own(sq::H3) ? 8 : 0;
+    }
+    if (NamedHas(n, us, them, WPawn, sq::F3) && own(sq::F2)) score -= 6;
+  }
+  if (!PawnsOn(n, us, 7)) score -= p;
+  if (n->queens[them] > 0 && n->rooks[them] > 0) {
+    if (SameWingFlag) {
+      int eq = FileOf(n->queen[them]);
+      if (n->pe->pawnsOnFile[8] == 0 && n->queen[them] && eq >= 7) score -= 20;
+    } else {
+      if (!PawnsOn(n, them, 7)) score -= 15;
+      if (!PawnsOn(n, them, 8)) score -= PawnsOn(n, us, 8) ? 15 : 30;
+    }
+  }
+  return score;
+}
+
+static int MiddlegameKingSafety(EvalNode* n, int us, int k) {
+  KingZone z{};
+  ScanKingZone(n, us, k, &z);
+  int score = ZoneDanger(n, us, k, &z);
+  if (IsCode(n, k + Forward(us), OwnPiece(us ^ 1, WPawn))) score += 30;
+  return score + (FileOf(k) <= 4 ? QueenWingCover(n, us, k) : KingWingCover(n, us, k));
 }
 
 int KingSafety(EvalNode* n, int us) {
