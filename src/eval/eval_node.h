@@ -3,7 +3,7 @@
 #include <cstdint>
 #include "board/position.h"
 #include "eval/root_tables.h"
-#include "eval/eval_breakdown.h"
+#include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawn_structure.h"
 #include "eval/squares.h"

@@ -245,8 +245,6 @@ static void FindPatterns(const RootCounts* rc) {
     RootPatternFlags |= PatternAFile;
 }
 
-static void Add(int code, int s, int v) { PieceSquareTable[code][s] += v; }
-
 // The opponent's stone wall: the own c-pawn stays, the own king leaves the king side
 // when it still can, and the bishops of the wall's colour matter.
 static void ApplyStonewall(const RootCounts* rc) {
@@ -258,50 +256,34 @@ static void ApplyStonewall(const RootCounts* rc) {
   }
   for (int s = 1; s <= 64; s++) {
     if (SquareColour[SideSquare(own, s)] == 0) continue;
-    Add(WBishop | opp << 3, s, 8);
-    Add(WBishop | own << 3, s, -6);
+    PieceSquareTable[WBishop | opp << 3][s] += 8;
+    PieceSquareTable[WBishop | own << 3][s] -= 6;
   }
   AddSideSquare(opp, WBishop, SideSquare(Black, sq::D6), 6);
 }
 
-static void ApplyMinorityWhite(const RootCounts* rc) {
-  if (rc->board[sq::B2] == WPawn || rc->board[sq::B3] == WPawn) {
-    Add(WQueen, sq::B3, -25);
-    Add(WPawn, sq::A4, -12);
-    Add(WPawn, sq::B2, -13);
-    Add(WPawn, sq::B3, -13);
-  } else if (rc->board[sq::B4] == WPawn) {
-    Add(WPawn, sq::B4, -11);
+// The minority structure against `own`'s queen-side pawns: the b-pawn holds back, the heavy
+// pieces stand behind it, the opponent's pawns and queen aim at it (squares from own's view).
+static void ApplyMinority(const RootCounts* rc, int own) {
+  int opp = own ^ 1;
+  auto add = [&](int pieceSide, int kind, int x, int v) { PieceSquareTable[kind | pieceSide << 3][SideSquare(own, x)] += v; };
+  if (OwnView(rc, own, own, WPawn, sq::B2) || OwnView(rc, own, own, WPawn, sq::B3)) {
+    add(own, WQueen, sq::B3, -25);
+    add(own, WPawn, sq::A4, -12);
+    add(own, WPawn, sq::B2, -13);
+    add(own, WPawn, sq::B3, -13);
+  } else if (OwnView(rc, own, own, WPawn, sq::B4)) {
+    add(own, WPawn, sq::B4, -11);
   } else {
-    return;  // the rest belongs to a b-pawn on b2, b3 or b4
+    return;  // the rest belongs to a b-pawn on its second, third or fourth rank
   }
-  Add(WRook, sq::C1, -5);
-  Add(WQueen, sq::A4, -9);
-  Add(BQueen, sq::B6, -9);
-  Add(BQueen, sq::A5, -9);
-  Add(WRook, sq::B1, 9);
-  Add(BPawn, sq::C6, 14);
-  Add(BPawn, sq::B7, 14);
-}
-
-static void ApplyMinorityBlack(const RootCounts* rc) {
-  if (rc->board[sq::B7] == BPawn || rc->board[sq::B6] == BPawn) {
-    Add(BQueen, sq::B6, -25);
-    Add(BPawn, sq::A5, -12);
-    Add(BPawn, sq::B7, -13);
-    Add(BPawn, sq::B6, -13);
-  } else if (rc->board[sq::B5] == BPawn) {
-    Add(BPawn, sq::B5, -11);
-  } else {
-    return;  // the rest belongs to a b-pawn on b7, b6 or b5
-  }
-  Add(BRook, sq::C8, -5);
-  Add(BQueen, sq::A5, -9);
-  Add(WQueen, sq::B3, -9);
-  Add(WQueen, sq::A4, -9);
-  Add(BRook, sq::B8, 9);
-  Add(WPawn, sq::C3, 14);
-  Add(WPawn, sq::B2, 14);
+  add(own, WRook, sq::C1, -5);
+  add(own, WQueen, sq::A4, -9);
+  add(opp, WQueen, sq::B6, -9);
+  add(opp, WQueen, sq::A5, -9);
+  add(own, WRook, sq::B1, 9);
+  add(opp, WPawn, sq::C6, 14);
+  add(opp, WPawn, sq::B7, 14);
 }
 
 void ApplyRootPatterns(const RootCounts* rc) {
@@ -309,7 +291,7 @@ void ApplyRootPatterns(const RootCounts* rc) {
   FindPatterns(rc);
   if (RootPatternFlags & PatternStonewall) ApplyStonewall(rc);
   if (RootPatternFlags & PatternMinorityWhite)
-    ApplyMinorityWhite(rc);
+    ApplyMinority(rc, White);
   else if (RootPatternFlags & PatternMinorityBlack)
-    ApplyMinorityBlack(rc);
+    ApplyMinority(rc, Black);
 }
