@@ -16,6 +16,12 @@
 #include "eval/squares.h"
 
 static const int FullAlpha = -30000, FullBeta = 30000;
+static const int TempoBonus = 10;          // for the side to move
+static const int CheckingRunPercent = 80;  // the total kept on a checking run
+
+// The positional part that brings the total m + v to `percent` of itself (m, the lazy
+// part, is added to it later unchanged).
+static int ScaleTowardsDraw(int m, int v, int percent) { return (m * (percent - 100) + v * percent) / 100; }
 
 int ScalePercent(int current, int p) {
   if (current == 0) return p;
@@ -50,7 +56,7 @@ static int CheckingRun(const Position* pos, const PlyState* ps, int m, int v) {
     const PlyState* up = ps - k;
     if (up < base || !(up->flags & InCheckFlag)) return v;
   }
-  return (m * (80 - 100) + v * 80) / 100;
+  return ScaleTowardsDraw(m, v, CheckingRunPercent);
 }
 
 static void UpdateBounds(RunningBounds* b, int side, int v) {
@@ -106,7 +112,7 @@ static int SumTerms(EvalNode* n) {
   EvaluateKingAttackPatterns(n);
   EvaluateKingSafety(n);
   if (LockedPosition(n)) n->drawScale = ScalePercent(n->drawScale, 2);
-  n->acc[GroupRest] += n->side == White ? 10 : -10;
+  n->acc[GroupRest] += n->side == White ? TempoBonus : -TempoBonus;
   int kingWeight = OptionWeights[WeightKingSafety];
   int pawnWeight = OptionWeights[n->endgame ? WeightPawnStructureEnd : WeightPawnStructure];
   int king = kingWeight == 100 ? n->kingAcc : n->kingAcc * kingWeight / 100;
@@ -201,7 +207,7 @@ int EvaluatePosition(Position* pos, PlyState* ps, int m, int alpha, int beta, in
     }
   }
   int v = side == White ? s : -s;
-  if (n.drawScale) v = (m * (n.drawScale - 100) + v * n.drawScale) / 100;
+  if (n.drawScale) v = ScaleTowardsDraw(m, v, n.drawScale);
   ps->attackFlag = uint8_t(n.attackFlag);
   if (complete) {
     EvalCacheStore(side, key1, key2, EvalSignature, 0, v, n.attackFlag);

@@ -7,22 +7,26 @@
 
 int32_t DrawContempt[2];
 
+static const int32_t NothingSeen = 15000;     // maxima start at -NothingSeen, minima at +NothingSeen
+static const int32_t SeededMargin = 100;      // the widening of the positional bounds after the root
+static const int32_t CentreSeededMargin = 30; // the same for the centre term
+
 void ResetRunningBounds(Position* pos) {
   RunningBounds& b = TablesOf(pos)->bounds;
-  b.positionalMax[0] = b.positionalMax[1] = -15000;
-  b.positionalMin[0] = b.positionalMin[1] = 15000;
-  b.centreMax = -15000;
-  b.centreMin = 15000;
+  b.positionalMax[0] = b.positionalMax[1] = -NothingSeen;
+  b.positionalMin[0] = b.positionalMin[1] = NothingSeen;
+  b.centreMax = -NothingSeen;
+  b.centreMin = NothingSeen;
 }
 
 void WidenRunningBounds(Position* pos) {
   RunningBounds& b = TablesOf(pos)->bounds;
   for (int side = 0; side < 2; side++) {
-    b.positionalMax[side] += 100;
-    b.positionalMin[side] -= 100;
+    b.positionalMax[side] += SeededMargin;
+    b.positionalMin[side] -= SeededMargin;
   }
-  b.centreMax += 30;
-  b.centreMin -= 30;
+  b.centreMax += CentreSeededMargin;
+  b.centreMin -= CentreSeededMargin;
 }
 
 void SpanZeroInRunningBounds(Position* pos) {
