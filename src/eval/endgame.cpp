@@ -5,7 +5,6 @@
 #include "board/types.h"
 #include <initializer_list>
 #include "eval/root_tables.h"
-#include "eval/evaluate.h"
 #include "eval/kpk.h"
 #include "eval/material.h"
 #include "eval/squares.h"
@@ -15,7 +14,6 @@ static const int KingFileValue[8] = {0, 0, -6, -11, -25, -40, -50, -60};
 static const int KingFilePawnEnding[8] = {0, 0, -6, -20, -40, -55, -70, -90};
 static const int PawnShortage[9] = {0, 0, -2, -4, -6, -8, -10, -12, -14};
 
-static void Narrow(EvalNode* n, int p) { n->drawScale = ScalePercent(n->drawScale, p); }
 static int Material(const EvalNode* n, int side) { return n->ps->material[side]; }
 static int Pawns(const EvalNode* n, int side) { return n->pe->pawnCount[side]; }
 
@@ -92,9 +90,9 @@ static int MinorPawnAgainstMinor(EvalNode* n, int us) {
       DeadDraw(n);
       return 1;
     }
-    Narrow(n, n->bishops[them] ? 10 : 20);
+    NarrowDrawScale(n, n->bishops[them] ? 10 : 20);
   } else if (!n->pe->sidePawnsOnFile[us][1] && !n->pe->sidePawnsOnFile[us][8]) {
-    Narrow(n, n->bishops[them] ? 50 : 70);
+    NarrowDrawScale(n, n->bishops[them] ? 50 : 70);
   }
   return 1;
 }
@@ -109,7 +107,7 @@ static int RookPawnAgainstRook(EvalNode* n, int us) {
       (rook && (kf <= 2 || kf >= 7) && RankOf(k) == RankOf(rook)))
     DeadDraw(n);
   else
-    Narrow(n, 30);
+    NarrowDrawScale(n, 30);
   return 1;
 }
 
@@ -118,9 +116,9 @@ static int ExtraPawn(EvalNode* n, int us) {
   if (Material(n, us) != Material(n, them) + PawnValue || Pawns(n, them) != 0 || Pawns(n, us) == 0) return 0;
   int queen = Material(n, them) == QueenValue;
   if (KingBlockades(n, us))
-    Narrow(n, queen ? 40 : 20);
+    NarrowDrawScale(n, queen ? 40 : 20);
   else
-    Narrow(n, queen ? 60 : 30);
+    NarrowDrawScale(n, queen ? 60 : 30);
   return 1;
 }
 
@@ -149,7 +147,7 @@ static int WrongBishop(EvalNode* n, int us) {
     if (enemyOnFile || Pawns(n, them) < 4)
       DeadDraw(n);
     else
-      Narrow(n, 40);
+      NarrowDrawScale(n, 40);
     return 1;
   }
   if (!enemyOnFile) return 1;
@@ -191,7 +189,7 @@ static int NoPawns(EvalNode* n) {
   if (difference == 0)
     DeadDraw(n);
   else if (difference <= MinorValue && WinningChancesFlag)
-    Narrow(n, 20);
+    NarrowDrawScale(n, 20);
   return 1;
 }
 
@@ -215,7 +213,7 @@ void EvaluateSpecialEndings(EvalNode* n) {
 void EvaluateMaterialEntry(EvalNode* n) {
   MaterialEntry scratch;
   const MaterialEntry* m = MaterialLookupCounted(n->pos, n->ps, n->counts, &scratch);
-  if (m->scale) Narrow(n, m->scale);
+  if (m->scale) NarrowDrawScale(n, m->scale);
   int v = m->score;
   if (m->flags & MaterialPawnCountTerm)
     v += n->pe->pawnCountTerm;
@@ -234,7 +232,7 @@ static void RookTwoPawns(EvalNode* n, int us) {
   int k = n->king[them], fwd = Forward(us);
   if ((files[6] && files[8]) || (files[1] && files[3])) {
     n->pawnAcc[GroupMaterialAndEndings] -= sg * (RelRank(us, k) == 8 ? 25 : 50);
-    Narrow(n, 80);
+    NarrowDrawScale(n, 80);
     return;
   }
   if (!((files[1] && files[2]) || (files[7] && files[8]))) return;
@@ -244,7 +242,7 @@ static void RookTwoPawns(EvalNode* n, int us) {
   int behind = rook && files[FileOf(rook)] && RelRank(us, rook) > OwnRearRank(n->pe, us, FileOf(rook));
   if (blockade || behind) {
     n->pawnAcc[GroupMaterialAndEndings] -= sg * 25;
-    Narrow(n, 80);
+    NarrowDrawScale(n, 80);
   }
 }
 

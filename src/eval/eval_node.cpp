@@ -3,7 +3,7 @@
 #include <cstddef>
 #include "eval/material.h"
 #include "eval/pawn_hash.h"
-#include "eval/prepare_root.h"
+#include "eval/root_tables.h"
 
 // The fields before pos are exactly the ones cleared in SetUpEvalNode.
 constexpr size_t ClearedBytes = sizeof(EvalNode::acc) + sizeof(EvalNode::pawnAcc) + 6 * sizeof(int) +

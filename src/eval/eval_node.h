@@ -46,5 +46,16 @@ inline int NamedHas(const EvalNode* n, int us, int side, int kind, int x) {
   return n->board[SideSquare(us, x)] == OwnPiece(side, kind);
 }
 
+// Composes a drawishness percentage into the node's: p when there is none yet, else
+// drawScale * p / 100, at least 1.
+inline void NarrowDrawScale(EvalNode* n, int p) {
+  if (n->drawScale == 0) {
+    n->drawScale = p;
+    return;
+  }
+  int v = n->drawScale * p / 100;
+  n->drawScale = v < 1 ? 1 : v;
+}
+
 // The node's counts, squares, pawn entry and stage flags; accumulators cleared.
 void SetUpEvalNode(EvalNode* n, Position* pos, PlyState* ps);

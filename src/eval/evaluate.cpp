@@ -10,7 +10,6 @@
 #include "eval/eval_tables.h"
 #include "eval/king_safety.h"
 #include "eval/pieces.h"
-#include "eval/prepare_root.h"
 #include "eval/root_tables.h"
 #include "eval/running_bounds.h"
 #include "eval/squares.h"
@@ -22,12 +21,6 @@ static const int CheckingRunPercent = 80;  // the total kept on a checking run
 // The positional part that brings the total m + v to `percent` of itself (m, the lazy
 // part, is added to it later unchanged).
 static int ScaleTowardsDraw(int m, int v, int percent) { return (m * (percent - 100) + v * percent) / 100; }
-
-int ScalePercent(int current, int p) {
-  if (current == 0) return p;
-  int v = current * p / 100;
-  return v < 1 ? 1 : v;
-}
 
 int lazyEval(const PlyState* ps) {
   int side = ps->side;
@@ -105,13 +98,13 @@ static int SumTerms(EvalNode* n) {
   if (n->pawnEnding)
     EvaluatePawnEnding(n);
   else if (n->pe->narrowScale)
-    n->drawScale = ScalePercent(n->drawScale, n->pe->narrowScale);
+    NarrowDrawScale(n, n->pe->narrowScale);
   if (n->drawFlag) return 0;
   EvaluateMaterialEntry(n);
   EvaluateBishopColours(n);
   EvaluateKingAttackPatterns(n);
   EvaluateKingSafety(n);
-  if (LockedPosition(n)) n->drawScale = ScalePercent(n->drawScale, 2);
+  if (LockedPosition(n)) NarrowDrawScale(n, 2);
   n->acc[GroupRest] += n->side == White ? TempoBonus : -TempoBonus;
   int kingWeight = OptionWeights[WeightKingSafety];
   int pawnWeight = OptionWeights[n->endgame ? WeightPawnStructureEnd : WeightPawnStructure];

@@ -31,8 +31,6 @@ int lazyEval(const PlyState* ps);  // material, contempt and piece-square sum, s
 // complete evaluation without reading the cache.
 int EvaluatePosition(Position* pos, PlyState* ps, int lazy, int alpha, int beta, int* drawFlag, int statsMode,
                      EvalBreakdown* breakdown);
-// Composes drawishness percentages: p when current is 0, else current * p / 100, at least 1.
-int ScalePercent(int current, int p);
 // Evaluate with the full window and the term groups filled in.
 int EvaluateWithBreakdown(Position* pos, PlyState* ps, EvalBreakdown* breakdown);
 // Starts loading the evaluation-cache entry of a position with this side to move, key 1,

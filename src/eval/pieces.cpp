@@ -13,7 +13,6 @@
 #include "eval/eval_tables.h"
 #include "eval/root_tables.h"
 #include "eval/pawn_terms.h"
-#include "eval/prepare_root.h"
 #include "eval/squares.h"
 
 static const int KnightKingWing[9] = {8, 8, 8, 8, 5, 3, 1, 0, 0};

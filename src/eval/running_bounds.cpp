@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include "board/option_values.h"
 #include "eval/eval_tables.h"
-#include "eval/prepare_root.h"
+#include "eval/root_tables.h"
 
 int32_t DrawContempt[2];
 
