@@ -1,4 +1,5 @@
-// The working record of one EvaluatePosition call, shared by the files of the terms.
+// The working record of one EvaluatePosition call, shared by the files of the terms (set up
+// by SetUpEvalNode in eval/evaluate.cpp).
 #pragma once
 #include <cstdint>
 #include "board/position.h"
@@ -56,6 +57,3 @@ inline void NarrowDrawScale(EvalNode* n, int p) {
   int v = n->drawScale * p / 100;
   n->drawScale = v < 1 ? 1 : v;
 }
-
-// The node's counts, squares, pawn entry and stage flags; accumulators cleared.
-void SetUpEvalNode(EvalNode* n, Position* pos, PlyState* ps);

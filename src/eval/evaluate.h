@@ -24,6 +24,8 @@ inline constexpr const char* EvalGroupName[EvalGroupCount] = {
     "Centre and mobility", "Rest",
 };
 
+struct EvalNode;
+
 int Evaluate(Position* pos, PlyState* ps, int alpha, int beta, int statsMode);
 int lazyEval(const PlyState* ps);  // material, contempt and piece-square sum, side to move's view
 // The positional value (side to move's view) that Evaluate adds to lazyEval; *drawFlag is
@@ -36,3 +38,5 @@ int EvaluateWithBreakdown(Position* pos, PlyState* ps, EvalBreakdown* breakdown)
 // Starts loading the evaluation-cache entry of a position with this side to move, key 1,
 // castling rights (in flags) and captured kinds, ahead of its evaluation.
 void PrefetchEvaluation(int side, uint32_t key1, uint32_t flags, int capturedKinds);
+// The node's counts, squares, pawn entry and stage flags; accumulators cleared.
+void SetUpEvalNode(EvalNode* n, Position* pos, PlyState* ps);

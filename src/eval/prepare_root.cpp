@@ -290,6 +290,12 @@ static void PrepareTables(Position* pos, PlyState* root) {
   if (IsEndgameLike(rc.phaseClass)) InitKpkTable();
 }
 
+void SetDrawContempt(int engineSide) {
+  int contempt = IsEndgameLike(PhaseCode) ? DrawScore / 4 : DrawScore;
+  DrawContempt[engineSide] = contempt;
+  DrawContempt[engineSide ^ 1] = -contempt;
+}
+
 int RootPieceSquareSum(const Position* pos, int side) {
   int sum = 0;
   for (int s = 1; s <= 64; s++) {

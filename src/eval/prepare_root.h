@@ -12,6 +12,8 @@ struct GameEntry;
 // (first context only), gives a position without evaluation tables the default set and sets
 // the root piece-square sum. Returns the root ply state.
 PlyState* PrepareRoot(Position* pos, const GameEntry* entry);
+// DrawContempt from "Draw Score" for the engine's side (a quarter in endgame-like classes).
+void SetDrawContempt(int engineSide);
 // The side's pieces' table values minus the opponent's, with the White-side term.
 int RootPieceSquareSum(const Position* pos, int side);
 // Whether material totals over both sides count as an endgame (the class and the

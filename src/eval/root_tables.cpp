@@ -1,6 +1,7 @@
 // The root data's starting values (a search always prepares its root first) and the base tables.
 #include "eval/root_tables.h"
 
+int32_t DrawContempt[2];
 int32_t PhaseCode = 1;
 uint8_t EndgameAfterCaptures[256];
 int32_t WhiteSideTerm = 0;

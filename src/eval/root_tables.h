@@ -21,6 +21,7 @@ constexpr int32_t PhaseEndgameLike = PhaseEndgame | PhaseBareKing;
 // Whether a phase class counts as an endgame for the tables and the search.
 inline int IsEndgameLike(int phaseClass) { return (phaseClass & PhaseEndgameLike) != 0; }
 
+extern int32_t DrawContempt[2];            // subtracted by lazyEval for the side to move
 extern int32_t PhaseCode;                  // the root's PhaseBit class
 extern uint8_t EndgameAfterCaptures[256];  // by CapturedKinds: the root turns into an endgame
 extern int32_t WhiteSideTerm;
