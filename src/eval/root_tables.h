@@ -24,7 +24,8 @@ inline int IsEndgameLike(int phaseClass) { return (phaseClass & PhaseEndgameLike
 extern int32_t DrawContempt[2];            // subtracted by lazyEval for the side to move
 extern int32_t PhaseCode;                  // the root's PhaseBit class
 extern uint8_t EndgameAfterCaptures[256];  // by CapturedKinds: the root turns into an endgame
-extern int32_t WhiteSideTerm;
+extern int32_t WhiteSideTerm;              // White's view: the root pawns' table values before the
+                                           // pawn-structure steps minus after (the root sum keeps them)
 extern uint32_t TableSignatureSearch;      // first table signature, read by the search
 extern uint32_t TableSignatureEval;        // second, read by the evaluation
 
