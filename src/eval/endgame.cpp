@@ -99,7 +99,8 @@ static int MinorPawnAgainstMinor(EvalNode* n, int us) {
 
 static int RookPawnAgainstRook(EvalNode* n, int us) {
   int them = us ^ 1;
-  if (Material(n, us) != RookValue + PawnValue || Material(n, them) != RookValue || n->rooks[us] != 1 || n->rooks[them] != 1) return 0;
+  if (Material(n, us) != RookValue + PawnValue || Material(n, them) != RookValue) return 0;
+  if (n->rooks[us] != 1 || n->rooks[them] != 1) return 0;
   if (!KingBlockades(n, us)) return 1;
   int pawn = FirstPawn(n, us), rook = FirstPiece(n, them, WRook), k = n->king[them];
   int kf = FileOf(k);
@@ -227,7 +228,8 @@ void EvaluateMaterialEntry(EvalNode* n) {
 // Rook and two pawns against rook without an unstoppable passer.
 static void RookTwoPawns(EvalNode* n, int us) {
   int them = us ^ 1, sg = Sign(us);
-  if (Material(n, us) != RookValue + 2 * PawnValue || Material(n, them) != RookValue || n->rooks[us] != 1 || n->unstoppable[us]) return;
+  if (Material(n, us) != RookValue + 2 * PawnValue || Material(n, them) != RookValue) return;
+  if (n->rooks[us] != 1 || n->unstoppable[us]) return;
   const int8_t* files = n->pe->sidePawnsOnFile[us];
   int k = n->king[them], fwd = Forward(us);
   if ((files[6] && files[8]) || (files[1] && files[3])) {

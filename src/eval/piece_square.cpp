@@ -266,7 +266,9 @@ static void ApplyStonewall(const RootCounts* rc) {
 // pieces stand behind it, the opponent's pawns and queen aim at it (squares from own's view).
 static void ApplyMinority(const RootCounts* rc, int own) {
   int opp = own ^ 1;
-  auto add = [&](int pieceSide, int kind, int x, int v) { PieceSquareTable[kind | pieceSide << 3][SideSquare(own, x)] += v; };
+  auto add = [&](int pieceSide, int kind, int x, int v) {
+    PieceSquareTable[kind | pieceSide << 3][SideSquare(own, x)] += v;
+  };
   if (OwnView(rc, own, own, WPawn, sq::B2) || OwnView(rc, own, own, WPawn, sq::B3)) {
     add(own, WQueen, sq::B3, -25);
     add(own, WPawn, sq::A4, -12);

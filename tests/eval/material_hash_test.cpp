@@ -79,7 +79,9 @@ TEST_F(MaterialHashTest, ClearedWhenTheRootValuesChange) {
 TEST(MaterialValues, AreTheBoardsPieceValues) {
   const struct {
     int kind, value;
-  } named[] = {{WPawn, PawnValue}, {WKnight, MinorValue}, {WBishop, MinorValue}, {WRook, RookValue}, {WQueen, QueenValue}};
+  } named[] = {
+      {WPawn, PawnValue}, {WKnight, MinorValue}, {WBishop, MinorValue}, {WRook, RookValue}, {WQueen, QueenValue},
+  };
   for (const auto& c : named)
     for (int side = White; side <= Black; side++) EXPECT_EQ(PieceValue[c.kind | side << 3], c.value) << c.kind;
 }
