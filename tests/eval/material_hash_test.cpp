@@ -75,13 +75,21 @@ TEST_F(MaterialHashTest, ClearedWhenTheRootValuesChange) {
   }
 }
 
-// The named values the material rules compare against are the board's piece values.
+// The named values the material rules compare against are the board's piece values, and the
+// signature weights the counts are read back with are the board's.
 TEST(MaterialValues, AreTheBoardsPieceValues) {
   const struct {
-    int kind, value;
+    int kind, value, signature;
   } named[] = {
-      {WPawn, PawnValue}, {WKnight, MinorValue}, {WBishop, MinorValue}, {WRook, RookValue}, {WQueen, QueenValue},
+      {WPawn, PawnValue, 1},
+      {WKnight, MinorValue, KnightSignature},
+      {WBishop, MinorValue, BishopSignature},
+      {WRook, RookValue, RookSignature},
+      {WQueen, QueenValue, QueenSignature},
   };
   for (const auto& c : named)
-    for (int side = White; side <= Black; side++) EXPECT_EQ(PieceValue[c.kind | side << 3], c.value) << c.kind;
+    for (int side = White; side <= Black; side++) {
+      EXPECT_EQ(PieceValue[c.kind | side << 3], c.value) << c.kind;
+      EXPECT_EQ(int(SignatureWeight[c.kind | side << 3]), c.signature) << c.kind;
+    }
 }
