@@ -4,12 +4,9 @@
 #include "eval/endgame.h"
 #include "board/types.h"
 #include <initializer_list>
-#include "eval/base_tables.h"
-#include "eval/evaluate.h"
+#include "eval/root_tables.h"
 #include "eval/kpk.h"
 #include "eval/material.h"
-#include "eval/root_tables.h"
-#include "eval/square_geometry.h"
 #include "eval/squares.h"
 
 static const int KingDistanceValue[8] = {1, -2, -7, -16, -28, -40, -55, -65};
@@ -17,7 +14,6 @@ static const int KingFileValue[8] = {0, 0, -6, -11, -25, -40, -50, -60};
 static const int KingFilePawnEnding[8] = {0, 0, -6, -20, -40, -55, -70, -90};
 static const int PawnShortage[9] = {0, 0, -2, -4, -6, -8, -10, -12, -14};
 
-static void Narrow(EvalNode* n, int p) { n->drawScale = ScalePercent(n->drawScale, p); }
 static int Material(const EvalNode* n, int side) { return n->ps->material[side]; }
 static int Pawns(const EvalNode* n, int side) { return n->pe->pawnCount[side]; }
 
@@ -50,7 +46,7 @@ static int KingBlockades(const EvalNode* n, int us) {
   uint64_t pawnsOnFile = 0;
   for (int r = 1; r <= 8; r++) {
     int s = SquareOf(FileOf(k), r);
-    if (n->board[s] == OwnPiece(us, WPawn) && RelRank(us, s) < RelRank(us, k)) pawnsOnFile |= SquareBit(s);
+    if (n->board[s] == OwnPiece(us, WPawn) && RelRank(us, s) < RelRank(us, k)) pawnsOnFile |= SquareMask[s];
   }
   return pawnsOnFile != 0;
 }
@@ -63,7 +59,7 @@ static void Fixed(EvalNode* n, int v) {
 
 static int QueenAgainstPawn(EvalNode* n, int us) {
   int them = us ^ 1, sg = Sign(us);
-  if (Material(n, us) != 1055 || n->ps->signature[them] != 1 || n->queens[us] != 1) return 0;
+  if (Material(n, us) != QueenValue || n->ps->signature[them] != 1 || n->queens[us] != 1) return 0;
   int pawn = FirstPawn(n, them);
   if (!pawn) return 0;
   int promotion = SquareOf(FileOf(pawn), them ? 1 : 8);
@@ -87,23 +83,24 @@ static int QueenAgainstPawn(EvalNode* n, int us) {
 
 static int MinorPawnAgainstMinor(EvalNode* n, int us) {
   int them = us ^ 1;
-  if (Material(n, us) != 425 || Material(n, them) != 325 || Pawns(n, us) != 1) return 0;
+  if (Material(n, us) != MinorValue + PawnValue || Material(n, them) != MinorValue || Pawns(n, us) != 1) return 0;
   if (KingBlockades(n, us)) {
     int bishop = FirstPiece(n, us, WBishop);
-    if (bishop && IsDarkSquare(bishop) != IsDarkSquare(n->king[them])) {
+    if (bishop && SquareColour[bishop] != SquareColour[n->king[them]]) {
       DeadDraw(n);
       return 1;
     }
-    Narrow(n, n->bishops[them] ? 10 : 20);
+    NarrowDrawScale(n, n->bishops[them] ? 10 : 20);
   } else if (!n->pe->sidePawnsOnFile[us][1] && !n->pe->sidePawnsOnFile[us][8]) {
-    Narrow(n, n->bishops[them] ? 50 : 70);
+    NarrowDrawScale(n, n->bishops[them] ? 50 : 70);
   }
   return 1;
 }
 
 static int RookPawnAgainstRook(EvalNode* n, int us) {
   int them = us ^ 1;
-  if (Material(n, us) != 641 || Material(n, them) != 541 || n->rooks[us] != 1 || n->rooks[them] != 1) return 0;
+  if (Material(n, us) != RookValue + PawnValue || Material(n, them) != RookValue) return 0;
+  if (n->rooks[us] != 1 || n->rooks[them] != 1) return 0;
   if (!KingBlockades(n, us)) return 1;
   int pawn = FirstPawn(n, us), rook = FirstPiece(n, them, WRook), k = n->king[them];
   int kf = FileOf(k);
@@ -111,18 +108,18 @@ static int RookPawnAgainstRook(EvalNode* n, int us) {
       (rook && (kf <= 2 || kf >= 7) && RankOf(k) == RankOf(rook)))
     DeadDraw(n);
   else
-    Narrow(n, 30);
+    NarrowDrawScale(n, 30);
   return 1;
 }
 
 static int ExtraPawn(EvalNode* n, int us) {
   int them = us ^ 1;
-  if (Material(n, us) != Material(n, them) + 100 || Pawns(n, them) != 0 || Pawns(n, us) == 0) return 0;
-  int queen = Material(n, them) == 1055;
+  if (Material(n, us) != Material(n, them) + PawnValue || Pawns(n, them) != 0 || Pawns(n, us) == 0) return 0;
+  int queen = Material(n, them) == QueenValue;
   if (KingBlockades(n, us))
-    Narrow(n, queen ? 40 : 20);
+    NarrowDrawScale(n, queen ? 40 : 20);
   else
-    Narrow(n, queen ? 60 : 30);
+    NarrowDrawScale(n, queen ? 60 : 30);
   return 1;
 }
 
@@ -135,9 +132,9 @@ static int WrongBishop(EvalNode* n, int us) {
   if (!bishop) return 0;
   // The corner the bishop cannot control, named from us's side.
   int file = 0;
-  int cornerDark = IsDarkSquare(SquareOf(8, Rel(us, 8)));
-  if (IsDarkSquare(bishop) != cornerDark && e->sidePawnsOnFile[us][8] == Pawns(n, us)) file = 8;
-  if (IsDarkSquare(bishop) == cornerDark && e->sidePawnsOnFile[us][1] == Pawns(n, us)) file = 1;
+  int cornerDark = SquareColour[SquareOf(8, Rel(us, 8))];
+  if (SquareColour[bishop] != cornerDark && e->sidePawnsOnFile[us][8] == Pawns(n, us)) file = 8;
+  if (SquareColour[bishop] == cornerDark && e->sidePawnsOnFile[us][1] == Pawns(n, us)) file = 1;
   if (!file) return 1;
   int corner = SquareOf(file, Rel(us, 8)), beside = file == 8 ? 7 : 2;
   int rearmost = OwnRearRank(e, us, file);
@@ -151,7 +148,7 @@ static int WrongBishop(EvalNode* n, int us) {
     if (enemyOnFile || Pawns(n, them) < 4)
       DeadDraw(n);
     else
-      Narrow(n, 40);
+      NarrowDrawScale(n, 40);
     return 1;
   }
   if (!enemyOnFile) return 1;
@@ -192,13 +189,13 @@ static int NoPawns(EvalNode* n) {
   int difference = Abs(Material(n, White) - Material(n, Black));
   if (difference == 0)
     DeadDraw(n);
-  else if (difference < 326 && WinningChancesFlag)
-    Narrow(n, 20);
+  else if (difference <= MinorValue && WinningChancesFlag)
+    NarrowDrawScale(n, 20);
   return 1;
 }
 
 void EvaluateSpecialEndings(EvalNode* n) {
-  if (Material(n, White) + Material(n, Black) == 100) {
+  if (Material(n, White) + Material(n, Black) == PawnValue) {
     int pawnSide = Pawns(n, White) ? White : Black;
     int pawn = FirstPawn(n, pawnSide);
     if (!pawn || !KpkWins(n->side, pawnSide, n->king[pawnSide], n->king[pawnSide ^ 1], pawn))
@@ -217,7 +214,7 @@ void EvaluateSpecialEndings(EvalNode* n) {
 void EvaluateMaterialEntry(EvalNode* n) {
   MaterialEntry scratch;
   const MaterialEntry* m = MaterialLookupCounted(n->pos, n->ps, n->counts, &scratch);
-  if (m->scale) Narrow(n, m->scale);
+  if (m->scale) NarrowDrawScale(n, m->scale);
   int v = m->score;
   if (m->flags & MaterialPawnCountTerm)
     v += n->pe->pawnCountTerm;
@@ -231,12 +228,13 @@ void EvaluateMaterialEntry(EvalNode* n) {
 // Rook and two pawns against rook without an unstoppable passer.
 static void RookTwoPawns(EvalNode* n, int us) {
   int them = us ^ 1, sg = Sign(us);
-  if (Material(n, us) != 741 || Material(n, them) != 541 || n->rooks[us] != 1 || n->unstoppable[us]) return;
+  if (Material(n, us) != RookValue + 2 * PawnValue || Material(n, them) != RookValue) return;
+  if (n->rooks[us] != 1 || n->unstoppable[us]) return;
   const int8_t* files = n->pe->sidePawnsOnFile[us];
   int k = n->king[them], fwd = Forward(us);
   if ((files[6] && files[8]) || (files[1] && files[3])) {
     n->pawnAcc[GroupMaterialAndEndings] -= sg * (RelRank(us, k) == 8 ? 25 : 50);
-    Narrow(n, 80);
+    NarrowDrawScale(n, 80);
     return;
   }
   if (!((files[1] && files[2]) || (files[7] && files[8]))) return;
@@ -246,7 +244,7 @@ static void RookTwoPawns(EvalNode* n, int us) {
   int behind = rook && files[FileOf(rook)] && RelRank(us, rook) > OwnRearRank(n->pe, us, FileOf(rook));
   if (blockade || behind) {
     n->pawnAcc[GroupMaterialAndEndings] -= sg * 25;
-    Narrow(n, 80);
+    NarrowDrawScale(n, 80);
   }
 }
 

@@ -2,6 +2,9 @@
 #include <initializer_list>
 #include <cstdlib>
 #include "eval/eval_tables.h"
+#include "eval/material.h"
+#include "eval/pieces.h"
+#include "eval/pawn_hash.h"
 #include "platform/platform.h"
 
 struct EvalCacheEntry {
@@ -103,4 +106,16 @@ void EvalCacheStore(int side, uint32_t key1, uint32_t key2, uint32_t stamp, int 
   uint32_t check = (key2 & ~3u) | uint32_t(attackFlag ? 2 : 0) | uint32_t(partial ? 1 : 0);
   __atomic_store_n(&e->check, check ^ Formed(stamp, score), __ATOMIC_RELAXED);
   __atomic_store_n(&e->data, stamp << 16 | (uint32_t(score) & 0xFFFF), __ATOMIC_RELAXED);
+}
+
+EvalTables DefaultEvalTables;
+
+EvalTables* NewEvalTables() { return static_cast<EvalTables*>(calloc(1, sizeof(EvalTables))); }
+
+void DeleteEvalTables(EvalTables* tables) { free(tables); }
+
+void ClearEvalTableSet(EvalTables* tables) {
+  ClearPawnHash(tables);
+  ClearMaterialHash(tables);
+  ClearMobilityCache(tables);
 }

@@ -1,7 +1,9 @@
-// The evaluation cache (two tables, one per side to move) and the clearing of every
-// evaluation table: the cache and the search context's pawn, material and mobility tables.
+// The evaluation cache (two tables, one per side to move), the search contexts' sets of
+// evaluation tables (records in eval/eval_tables.h) and the clearing of every evaluation table.
 #pragma once
 #include <cstdint>
+
+struct EvalTables;
 
 // Sizes the evaluation cache to `kb` kilobytes; on failure retries with 1024 KB.
 // 1 when a cache is in place, 0 when even the fallback failed (evaluation then runs uncached).
@@ -23,3 +25,12 @@ void EvalCacheStore(int side, uint32_t key1, uint32_t key2, uint32_t stamp, int 
 uint32_t EvalCacheSlot(uint32_t key1);
 // Starts loading the entry a probe with this side and key 1 would read.
 void PrefetchEvalEntry(int side, uint32_t key1);
+
+// The set of the first search context and of positions given none.
+extern EvalTables DefaultEvalTables;
+
+// A zeroed set from the heap, or null when memory is short.
+EvalTables* NewEvalTables();
+void DeleteEvalTables(EvalTables* tables);
+// Empties the pawn, material and mobility tables of the set.
+void ClearEvalTableSet(EvalTables* tables);

@@ -1,12 +1,13 @@
-// The working record of one EvaluatePosition call, shared by the files of the terms.
+// The working record of one EvaluatePosition call, shared by the files of the terms (set up
+// by SetUpEvalNode in eval/evaluate.cpp).
 #pragma once
 #include <cstdint>
 #include "board/position.h"
-#include "eval/base_tables.h"
-#include "eval/eval_breakdown.h"
+#include "eval/root_tables.h"
+#include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawn_structure.h"
-#include "eval/square_geometry.h"
+#include "eval/squares.h"
 
 struct EvalNode {
   // Written by the terms; SetUpEvalNode clears these and sets all fields after them.
@@ -33,7 +34,7 @@ struct EvalNode {
   int lightBishops[2], darkBishops[2];
   MaterialCounts counts[2];  // as the material table reads them
   int phase[2];
-  int endgame;               // PhaseCode & 0x64, or the endgame after captures
+  int endgame;               // an endgame-like root class, or the endgame after captures
   int afterCaptures;         // EndgameAfterCaptures of the node
   int pawnEnding;            // kings and pawns only
 };
@@ -46,5 +47,13 @@ inline int NamedHas(const EvalNode* n, int us, int side, int kind, int x) {
   return n->board[SideSquare(us, x)] == OwnPiece(side, kind);
 }
 
-// The node's counts, squares, pawn entry and stage flags; accumulators cleared.
-void SetUpEvalNode(EvalNode* n, Position* pos, PlyState* ps);
+// Composes a drawishness percentage into the node's: p when there is none yet, else
+// drawScale * p / 100, at least 1.
+inline void NarrowDrawScale(EvalNode* n, int p) {
+  if (n->drawScale == 0) {
+    n->drawScale = p;
+    return;
+  }
+  int v = n->drawScale * p / 100;
+  n->drawScale = v < 1 ? 1 : v;
+}

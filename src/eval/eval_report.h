@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 #include "board/fen.h"
-#include "eval/eval_breakdown.h"
+#include "eval/evaluate.h"
 
 // Sets up the position as the game, prepares the root as a search would with the engine
 // playing the side to move and evaluates it into *bd; *phaseCode receives the root's phase

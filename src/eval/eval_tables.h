@@ -6,6 +6,7 @@
 #include <cstdint>
 #include "board/check.h"
 #include "board/position.h"
+#include "eval/eval_cache.h"
 #include "eval/material.h"
 #include "eval/pawn_hash.h"
 #include "eval/pawn_structure.h"
@@ -38,14 +39,6 @@ struct EvalTables {
   MobilityEntry mobility[MobilityCacheSize];
   PawnEntry pawns[PawnHashSize];
 };
-
-extern EvalTables DefaultEvalTables;
-
-// A zeroed set from the heap, or null when memory is short.
-EvalTables* NewEvalTables();
-void DeleteEvalTables(EvalTables* tables);
-// Empties the pawn, material and mobility tables of the set.
-void ClearEvalTableSet(EvalTables* tables);
 
 // The set of a position PrepareRoot has prepared.
 inline EvalTables* TablesOf(const Position* pos) {

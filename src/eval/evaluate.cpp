@@ -1,6 +1,8 @@
-// The evaluation driver: lazy exits, the evaluation cache, the order of the terms, the
-// option weights, the drawishness scaling and the running bounds.
+// The evaluation driver: the setting up of the working record, lazy exits, the evaluation
+// cache, the order of the terms, the option weights, the drawishness scaling and the
+// running bounds.
 #include "eval/evaluate.h"
+#include <cstddef>
 #include <initializer_list>
 #include "board/option_values.h"
 #include "board/types.h"
@@ -8,21 +10,70 @@
 #include "eval/eval_cache.h"
 #include "eval/eval_node.h"
 #include "eval/eval_tables.h"
+#include "eval/material.h"
+#include "eval/pawn_hash.h"
 #include "eval/king_safety.h"
-#include "eval/mobility.h"
 #include "eval/pieces.h"
-#include "eval/prepare_root.h"
 #include "eval/root_tables.h"
 #include "eval/running_bounds.h"
-#include "eval/square_geometry.h"
 #include "eval/squares.h"
 
 static const int FullAlpha = -30000, FullBeta = 30000;
+static const int TempoBonus = 10;          // for the side to move
+static const int CheckingRunPercent = 80;  // the total kept on a checking run
 
-int ScalePercent(int current, int p) {
-  if (current == 0) return p;
-  int v = current * p / 100;
-  return v < 1 ? 1 : v;
+// The positional part that brings the total m + v to `percent` of itself (m, the lazy
+// part, is added to it later unchanged).
+static int ScaleTowardsDraw(int m, int v, int percent) { return (m * (percent - 100) + v * percent) / 100; }
+
+// The fields before pos are exactly the ones cleared in SetUpEvalNode.
+constexpr size_t ClearedBytes = sizeof(EvalNode::acc) + sizeof(EvalNode::pawnAcc) + 6 * sizeof(int) +
+                                sizeof(EvalNode::unstoppable) + sizeof(EvalNode::rookOpenFiles) +
+                                sizeof(EvalNode::minorFiles);
+static_assert(offsetof(EvalNode, minorFiles) + sizeof(EvalNode::minorFiles) == ClearedBytes &&
+                  offsetof(EvalNode, pos) - ClearedBytes < alignof(Position*),
+              "a field added before pos must be cleared in SetUpEvalNode");
+
+static int FirstOf(const Position* pos, int side, int code) {
+  const PieceSlots* slots = &pos->slots[code];
+  for (int i = 0; i < slots->count; i++) {
+    int s = pos->pieceList[side][slots->entry[i]];
+    if (s && s != CapturedMark) return s;
+  }
+  return 0;
+}
+
+void SetUpEvalNode(EvalNode* n, Position* pos, PlyState* ps) {
+  PrefetchMaterialEntry(pos, ps);
+  int afterCaptures = EndgameAfterCaptures[ps->capturedKinds];
+  // Field by field: a memset of this size would become a string store.
+  for (int g = 0; g < EvalGroupCount; g++) n->acc[g] = n->pawnAcc[g] = 0;
+  n->kingAcc = n->drawScale = n->drawFlag = n->attackFlag = n->fixedValue = n->hasFixedValue = 0;
+  n->unstoppable[White] = n->unstoppable[Black] = 0;
+  n->rookOpenFiles[White] = n->rookOpenFiles[Black] = n->minorFiles[White] = n->minorFiles[Black] = 0;
+  n->pos = pos;
+  n->ps = ps;
+  n->board = pos->board;
+  n->side = ps->side;
+  n->pe = LookupPawnEntry(pos, ps);
+  for (int side = White; side <= Black; side++) {
+    int b = side << 3;
+    n->king[side] = pos->pieceList[side][0];
+    n->queen[side] = FirstOf(pos, side, WQueen | b);
+    n->knights[side] = pos->pieceCount[WKnight | b];
+    n->bishops[side] = pos->pieceCount[WBishop | b];
+    n->rooks[side] = pos->pieceCount[WRook | b];
+    n->queens[side] = pos->pieceCount[WQueen | b];
+    n->phase[side] = ps->phaseCount[side];
+    MaterialCounts* counts = &n->counts[side];
+    CountMaterial(pos, ps, side, counts);
+    n->lightBishops[side] = counts->light;
+    n->darkBishops[side] = counts->dark;
+  }
+  n->afterCaptures = afterCaptures;
+  n->endgame = IsEndgameLike(PhaseCode) || afterCaptures;
+  n->pawnEnding = n->phase[White] == 0 && n->phase[Black] == 0;
+  n->pawnAcc[GroupPawnStructure] = n->pe->score;
 }
 
 int lazyEval(const PlyState* ps) {
@@ -52,7 +103,7 @@ static int CheckingRun(const Position* pos, const PlyState* ps, int m, int v) {
     const PlyState* up = ps - k;
     if (up < base || !(up->flags & InCheckFlag)) return v;
   }
-  return (m * (80 - 100) + v * 80) / 100;
+  return ScaleTowardsDraw(m, v, CheckingRunPercent);
 }
 
 static void UpdateBounds(RunningBounds* b, int side, int v) {
@@ -80,7 +131,7 @@ static int BlockedCentrePawns(const EvalNode* n) {
 static int LockedPosition(const EvalNode* n) {
   const PawnEntry* e = n->pe;
   if (!(e->flags & PawnLocked)) return 0;
-  if (!(e->kingReach[White] & SquareBit(n->king[White])) || !(e->kingReach[Black] & SquareBit(n->king[Black])))
+  if (!(e->kingReach[White] & SquareMask[n->king[White]]) || !(e->kingReach[Black] & SquareMask[n->king[Black]]))
     return 0;
   int allPawns = e->openFiles == 0 && e->pawnCount[White] + e->pawnCount[Black] == 16;
   int blockedEnding = n->pawnEnding && !n->unstoppable[White] && !n->unstoppable[Black];
@@ -89,8 +140,8 @@ static int LockedPosition(const EvalNode* n) {
 
 // Every term but the centre, summed from White's view.
 static int SumTerms(EvalNode* n) {
-  if (!(PhaseCode & 0x64)) {
-    if (PhaseCode & 1) n->acc[GroupRest] += BlockedCentrePawns(n);
+  if (!IsEndgameLike(PhaseCode)) {
+    if (PhaseCode & PhaseOpening) n->acc[GroupRest] += BlockedCentrePawns(n);
   } else {
     EvaluateSpecialEndings(n);
     if (n->drawFlag || n->hasFixedValue) return 0;
@@ -101,14 +152,14 @@ static int SumTerms(EvalNode* n) {
   if (n->pawnEnding)
     EvaluatePawnEnding(n);
   else if (n->pe->narrowScale)
-    n->drawScale = ScalePercent(n->drawScale, n->pe->narrowScale);
+    NarrowDrawScale(n, n->pe->narrowScale);
   if (n->drawFlag) return 0;
   EvaluateMaterialEntry(n);
   EvaluateBishopColours(n);
   EvaluateKingAttackPatterns(n);
   EvaluateKingSafety(n);
-  if (LockedPosition(n)) n->drawScale = ScalePercent(n->drawScale, 2);
-  n->acc[GroupRest] += n->side == White ? 10 : -10;
+  if (LockedPosition(n)) NarrowDrawScale(n, 2);
+  n->acc[GroupRest] += n->side == White ? TempoBonus : -TempoBonus;
   int kingWeight = OptionWeights[WeightKingSafety];
   int pawnWeight = OptionWeights[n->endgame ? WeightPawnStructureEnd : WeightPawnStructure];
   int king = kingWeight == 100 ? n->kingAcc : n->kingAcc * kingWeight / 100;
@@ -158,7 +209,7 @@ int EvaluatePosition(Position* pos, PlyState* ps, int m, int alpha, int beta, in
   SetUpEvalNode(&n, pos, ps);
   // The pawn-ending bit of the phase code is shown by the breakdown only; no term reads it,
   // and the search's threads leave the shared root value alone.
-  if (bd) PhaseCode = (PhaseCode & ~0x10) | (n.pawnEnding ? 0x10 : 0);
+  if (bd) PhaseCode = (PhaseCode & ~PhasePawnsOnly) | (n.pawnEnding ? PhasePawnsOnly : 0);
   RunningBounds* bounds = &TablesOf(pos)->bounds;
   int s;
   if (usable && EvalCacheProbe(side, key1, key2, EvalSignature, 1, &stored, &attackFlag)) {
@@ -203,7 +254,7 @@ int EvaluatePosition(Position* pos, PlyState* ps, int m, int alpha, int beta, in
     }
   }
   int v = side == White ? s : -s;
-  if (n.drawScale) v = (m * (n.drawScale - 100) + v * n.drawScale) / 100;
+  if (n.drawScale) v = ScaleTowardsDraw(m, v, n.drawScale);
   ps->attackFlag = uint8_t(n.attackFlag);
   if (complete) {
     EvalCacheStore(side, key1, key2, EvalSignature, 0, v, n.attackFlag);

@@ -3,7 +3,28 @@
 #pragma once
 #include <cstdint>
 #include "board/position.h"
-#include "eval/eval_breakdown.h"
+
+// Term groups of one evaluation, filled only when asked for (the eval command).
+enum EvalGroup {
+  GroupPieces, GroupPawnStructure, GroupPassedPawns, GroupKingSafety,
+  GroupMaterialAndEndings, GroupCentreAndMobility, GroupRest, EvalGroupCount
+};
+
+struct EvalBreakdown {
+  int group[EvalGroupCount];  // White's view, after the option weights
+  int lazy;                   // material and piece-square sum with contempt, White's view
+  int drawScale;              // percent applied to the total, 0 none
+  int drawFlag;               // a dead draw: the evaluation is 0
+  int attackFlag;
+  int total;                  // Evaluate with the full window, side to move's view
+};
+
+inline constexpr const char* EvalGroupName[EvalGroupCount] = {
+    "Pieces", "Pawn structure", "Passed pawns", "King safety", "Material table and endings",
+    "Centre and mobility", "Rest",
+};
+
+struct EvalNode;
 
 int Evaluate(Position* pos, PlyState* ps, int alpha, int beta, int statsMode);
 int lazyEval(const PlyState* ps);  // material, contempt and piece-square sum, side to move's view
@@ -12,10 +33,10 @@ int lazyEval(const PlyState* ps);  // material, contempt and piece-square sum, s
 // complete evaluation without reading the cache.
 int EvaluatePosition(Position* pos, PlyState* ps, int lazy, int alpha, int beta, int* drawFlag, int statsMode,
                      EvalBreakdown* breakdown);
-// Composes drawishness percentages: p when current is 0, else current * p / 100, at least 1.
-int ScalePercent(int current, int p);
 // Evaluate with the full window and the term groups filled in.
 int EvaluateWithBreakdown(Position* pos, PlyState* ps, EvalBreakdown* breakdown);
 // Starts loading the evaluation-cache entry of a position with this side to move, key 1,
 // castling rights (in flags) and captured kinds, ahead of its evaluation.
 void PrefetchEvaluation(int side, uint32_t key1, uint32_t flags, int capturedKinds);
+// The node's counts, squares, pawn entry and stage flags; accumulators cleared.
+void SetUpEvalNode(EvalNode* n, Position* pos, PlyState* ps);

@@ -6,9 +6,7 @@
 #include "board/types.h"
 #include <initializer_list>
 #include "board/option_values.h"
-#include "eval/prepare_root.h"
 #include "eval/root_tables.h"
-#include "eval/square_geometry.h"
 #include "eval/squares.h"
 
 static const int AttackerCountValue[14] = {6, 2, -3, -9, -16, -24, -33, -43, -54, -66, -79, -93, -108, -124};
@@ -18,10 +16,9 @@ static const int SupportedQueenContact[12] = {-20, -20, -10, -5, -2, -2, -2, -2,
 
 static int Min(int a, int b) { return a < b ? a : b; }
 static int IsEdge(int s) {
-  return SquareFile(s) == 1 || SquareFile(s) == 8 || SquareRank(s) == 1 || SquareRank(s) == 8;
+  return FileOf(s) == 1 || FileOf(s) == 8 || RankOf(s) == 1 || RankOf(s) == 8;
 }
 static int PawnsOn(const EvalNode* n, int side, int f) { return n->pe->sidePawnsOnFile[side][f]; }
-
 
 static int EndgameKingSafety(const EvalNode* n, int us, int k) {
   int them = us ^ 1, p = n->phase[them];
@@ -62,16 +59,17 @@ static void CountAttackers(const EvalNode* n, int them, int t, KingZone* z) {
   const AttackCell* cell = &n->pos->attacks[them].cell[t];
   for (int i = 0; i < cell->count; i++) {
     int a = cell->from[i];
-    if (z->counted & SquareBit(a)) continue;
-    z->counted |= SquareBit(a);
+    if (z->counted & SquareMask[a]) continue;
+    z->counted |= SquareMask[a];
     z->distinct++;
     z->weight += PhaseWeight[n->board[a]];
   }
 }
 
-static int MiddlegameKingSafety(EvalNode* n, int us, int k) {
-  int them = us ^ 1, p = n->phase[them], fwd = Forward(us);
-  KingZone z{};
+// The king's neighbour squares: own and enemy attacks on them, the distinct attackers, the
+// enemy queen in contact and the pawn shelter.
+static void ScanKingZone(EvalNode* n, int us, int k, KingZone* z) {
+  int them = us ^ 1;
   int enemyQueen = OwnPiece(them, WQueen);
   for (const uint8_t* t = KingTargets[k]; *t; t++) {
     int s = *t, code = n->board[s];
@@ -80,114 +78,127 @@ static int MiddlegameKingSafety(EvalNode* n, int us, int k) {
     int ahead = us ? k - s : s - k;
     int front = ahead > 1;
     int own = AttackCount(n, us, s), enemy = AttackCount(n, them, s);
-    if (front) z.defence += own - 1 + (code && PieceSide(code) == us && PieceKind(code) != WPawn);
+    if (front) z->defence += own - 1 + (code && PieceSide(code) == us && PieceKind(code) != WPawn);
     if (enemy > 0) {
-      z.attacks += enemy + (front && !IsPawnCode(code));
+      z->attacks += enemy + (front && !IsPawnCode(code));
+      CountAttackers(n, them, s, z);
       const AttackCell* cell = &n->pos->attacks[them].cell[s];
-      int queens = 0;
       for (int j = 0; j < cell->count; j++) {
-        int a = cell->from[j], attacker = n->board[a];
-        queens += attacker == enemyQueen;
-        if (z.counted & SquareBit(a)) continue;
-        z.counted |= SquareBit(a);
-        z.distinct++;
-        z.weight += PhaseWeight[attacker];
-      }
-      for (int j = 0; queens && j < cell->count; j++) {
         int q = cell->from[j];
         if (n->board[q] != enemyQueen) continue;
         if (enemy == 1 && QueenIsAlone(n, them, q, s)) {
-          z.queenTerms += LoneQueenContact[Min(own, 8)];
+          z->queenTerms += LoneQueenContact[Min(own, 8)];
         } else {
-          z.queenTerms += SupportedQueenContact[Min(own, 11)];
-          z.queenContact = 1;
+          z->queenTerms += SupportedQueenContact[Min(own, 11)];
+          z->queenContact = 1;
           if (CombinationQuiesceChecks && n->side == them && own < 2) n->attackFlag = 1;
         }
       }
     } else if (!code || PieceSide(code) == them) {
-      z.freeSquares++;
+      z->freeSquares++;
     }
-    if (enemy > own) z.overpowered++;
-    if (code == OwnPiece(us, WPawn) && ahead >= -1) z.shelter += front ? 2 : 1;
+    if (enemy > own) z->overpowered++;
+    if (code == OwnPiece(us, WPawn) && ahead >= -1) z->shelter += front ? 2 : 1;
   }
-  int q = z.queenTerms;
-  if (z.freeSquares == 0) q -= z.queenContact ? 27 : 12;
+}
+
+// The danger the zone shows, with the attacks on the third and fourth ranks in front of a
+// king castled on a wing.
+static int ZoneDanger(EvalNode* n, int us, int k, KingZone* z) {
+  int them = us ^ 1, p = n->phase[them];
+  int q = z->queenTerms;
+  if (z->freeSquares == 0) q -= z->queenContact ? 27 : 12;
   int x3 = 0, x4 = 0;
-  int file = SquareFile(k);
+  int file = FileOf(k);
   if (RelRank(us, k) == 1 && (file <= 3 || file >= 6)) {
     int first = file <= 3 ? 1 : 6;
     for (int f = first; f < first + 3; f++) {
       int s3 = SquareOf(f, Rel(us, 3)), s4 = SquareOf(f, Rel(us, 4));
-      CountAttackers(n, them, s3, &z);
+      CountAttackers(n, them, s3, z);
       x3 += AttackCount(n, them, s3);
       x4 += AttackCount(n, them, s4);
     }
   }
-  int v = AttackerCountValue[Min(z.distinct, 13)] - z.weight;
+  int v = AttackerCountValue[Min(z->distinct, 13)] - z->weight;
   int attackPart = q + ((n->pe->flags & PawnClosedCentre) ? v : (n->pe->flags & PawnOpenCentre) ? v / 2 : 2 * v / 3);
-  int h = ShelterValue[Min(z.shelter, 8)];
-  int r = 2 * (z.defence - 3 * z.attacks - 2 * x3) - 4 - ((v + 10) * h) / 64 - 21 * z.overpowered - x4;
-  int score = attackPart + ((r + h) * p) / 10;
-  if (IsCode(n, k + fwd, OwnPiece(them, WPawn))) score += 30;
+  int h = ShelterValue[Min(z->shelter, 8)];
+  int r = 2 * (z->defence - 3 * z->attacks - 2 * x3) - 4 - ((v + 10) * h) / 64 - 21 * z->overpowered - x4;
+  return attackPart + ((r + h) * p) / 10;
+}
 
-  int enemyKingFile = SquareFile(n->king[them]);
-  int hasQueen = n->queens[them] > 0, queenAndRook = hasQueen && n->rooks[them] > 0;
-  int low = RelRank(us, k) <= 2;
+// A king on the queen's wing (files a-d): its pawn cover and the files the enemy heavy
+// pieces may use.
+static int QueenWingCover(const EvalNode* n, int us, int k) {
+  int them = us ^ 1, p = n->phase[them], score = 0;
+  int enemyKingFile = FileOf(n->king[them]);
   auto own = [&](int x) { return NamedHas(n, us, us, WPawn, x); };
-  if (file <= 4) {
-    if (hasQueen && file <= 3 && low) {
-      if (enemyKingFile <= 5) {
-        score += own(sq::A2) ? 20 : own(sq::A3) ? 8 : 0;
-        if (own(sq::B2)) score += 14;
-      } else {
-        if (PawnsOn(n, us, 1)) score += 3;
-        if (own(sq::A2)) score += 26;
-        if (own(sq::B2)) score += 21;
-      }
+  if (n->queens[them] > 0 && FileOf(k) <= 3 && RelRank(us, k) <= 2) {
+    if (enemyKingFile <= 5) {
+      score += own(sq::A2) ? 20 : own(sq::A3) ? 8 : 0;
+      if (own(sq::B2)) score += 14;
+    } else {
+      if (PawnsOn(n, us, 1)) score += 3;
+      if (own(sq::A2)) score += 26;
+      if (own(sq::B2)) score += 21;
     }
-    if (!PawnsOn(n, us, 2)) score -= p;
-    if (queenAndRook) {
-      if (SameWingFlag) {
-        int eq = SquareFile(n->queen[them]);
-        if (n->pe->pawnsOnFile[1] == 0 && n->queen[them] && eq <= 2) score -= 20;
-      } else {
-        if (!PawnsOn(n, them, 2)) score -= 15;
-        if (!PawnsOn(n, them, 1)) score -= PawnsOn(n, us, 1) ? 15 : 30;
-      }
-    }
-  } else {
-    if (hasQueen && file >= 6 && low) {
-      if (NamedHas(n, us, them, WPawn, sq::E4) || enemyKingFile <= 3) {
-        if (own(sq::G2)) score += 21;
-        if (enemyKingFile <= 3) {
-          if (PawnsOn(n, us, 8)) score += 3;
-          if (own(sq::H2)) score += 26;
-        } else {
-          score += own(sq::H2) ? 20 : own(sq::H3) ? 8 : 0;
-        }
-      } else {
-        if (own(sq::G2)) score += 14;
-        score += own(sq::H2) ? 20 : own(sq::H3) ? 8 : 0;
-      }
-      if (NamedHas(n, us, them, WPawn, sq::F3) && own(sq::F2)) score -= 6;
-    }
-    if (!PawnsOn(n, us, 7)) score -= p;
-    if (queenAndRook) {
-      if (SameWingFlag) {
-        int eq = SquareFile(n->queen[them]);
-        if (n->pe->pawnsOnFile[8] == 0 && n->queen[them] && eq >= 7) score -= 20;
-      } else {
-        if (!PawnsOn(n, them, 7)) score -= 15;
-        if (!PawnsOn(n, them, 8)) score -= PawnsOn(n, us, 8) ? 15 : 30;
-      }
+  }
+  if (!PawnsOn(n, us, 2)) score -= p;
+  if (n->queens[them] > 0 && n->rooks[them] > 0) {
+    if (SameWingFlag) {
+      int eq = FileOf(n->queen[them]);
+      if (n->pe->pawnsOnFile[1] == 0 && n->queen[them] && eq <= 2) score -= 20;
+    } else {
+      if (!PawnsOn(n, them, 2)) score -= 15;
+      if (!PawnsOn(n, them, 1)) score -= PawnsOn(n, us, 1) ? 15 : 30;
     }
   }
   return score;
 }
 
+// A king on the king's wing (files e-h): the same with the pawns of that wing.
+static int KingWingCover(const EvalNode* n, int us, int k) {
+  int them = us ^ 1, p = n->phase[them], score = 0;
+  int enemyKingFile = FileOf(n->king[them]);
+  auto own = [&](int x) { return NamedHas(n, us, us, WPawn, x); };
+  if (n->queens[them] > 0 && FileOf(k) >= 6 && RelRank(us, k) <= 2) {
+    if (NamedHas(n, us, them, WPawn, sq::E4) || enemyKingFile <= 3) {
+      if (own(sq::G2)) score += 21;
+      if (enemyKingFile <= 3) {
+        if (PawnsOn(n, us, 8)) score += 3;
+        if (own(sq::H2)) score += 26;
+      } else {
+        score += own(sq::H2) ? 20 : own(sq::H3) ? 8 : 0;
+      }
+    } else {
+      if (own(sq::G2)) score += 14;
+      score += own(sq::H2) ? 20 : own(sq::H3) ? 8 : 0;
+    }
+    if (NamedHas(n, us, them, WPawn, sq::F3) && own(sq::F2)) score -= 6;
+  }
+  if (!PawnsOn(n, us, 7)) score -= p;
+  if (n->queens[them] > 0 && n->rooks[them] > 0) {
+    if (SameWingFlag) {
+      int eq = FileOf(n->queen[them]);
+      if (n->pe->pawnsOnFile[8] == 0 && n->queen[them] && eq >= 7) score -= 20;
+    } else {
+      if (!PawnsOn(n, them, 7)) score -= 15;
+      if (!PawnsOn(n, them, 8)) score -= PawnsOn(n, us, 8) ? 15 : 30;
+    }
+  }
+  return score;
+}
+
+static int MiddlegameKingSafety(EvalNode* n, int us, int k) {
+  KingZone z{};
+  ScanKingZone(n, us, k, &z);
+  int score = ZoneDanger(n, us, k, &z);
+  if (IsCode(n, k + Forward(us), OwnPiece(us ^ 1, WPawn))) score += 30;
+  return score + (FileOf(k) <= 4 ? QueenWingCover(n, us, k) : KingWingCover(n, us, k));
+}
+
 int KingSafety(EvalNode* n, int us) {
   int k = n->king[us], p = n->phase[us ^ 1];
-  if ((PhaseCode & 4) || n->afterCaptures) {
+  if ((PhaseCode & PhaseEndgame) || n->afterCaptures) {
     if (!n->queens[us ^ 1] || p < 9) return EndgameKingSafety(n, us, k);
   }
   return MiddlegameKingSafety(n, us, k);
@@ -198,7 +209,7 @@ static const uint8_t NeighbourFiles[9] = {0, 0x06, 0x05, 0x0B, 0x14, 0x28, 0xD0,
 
 static int OpenFilesAroundKing(const EvalNode* n, int k) {
   const int8_t* pawns = n->pe->pawnsOnFile;
-  int file = SquareFile(k), v = pawns[file] == 0 ? -3 : pawns[file] == 1 ? -2 : 0;
+  int file = FileOf(k), v = pawns[file] == 0 ? -3 : pawns[file] == 1 ? -2 : 0;
   for (int f = 1; f <= 8; f++)
     if ((NeighbourFiles[file] >> (f - 1) & 1) && pawns[f] < 2) v -= 1;
   return v;
@@ -213,10 +224,10 @@ static int KingBetweenRooks(const EvalNode* n, int us) {
   int files[2], count = 0;
   for (int i = 0; i < slots->count && count < 2; i++) {
     int s = n->pos->pieceList[us][slots->entry[i]];
-    if (s != CapturedMark && s) files[count++] = SquareFile(s);
+    if (s != CapturedMark && s) files[count++] = FileOf(s);
   }
   if (count < 2) return 0;
-  int kf = SquareFile(n->king[us]);
+  int kf = FileOf(n->king[us]);
   return (kf > files[0] && kf < files[1]) || (kf > files[1] && kf < files[0]);
 }
 
@@ -225,7 +236,7 @@ void EvaluateKingSafety(EvalNode* n) {
   int k = KingSafety(n, White) - KingSafety(n, Black);
   if (n->afterCaptures) {
     k += KingEndgameBlend[White][n->king[White]] - KingEndgameBlend[Black][n->king[Black]];
-  } else if (!(PhaseCode & 0x64)) {
+  } else if (!IsEndgameLike(PhaseCode)) {
     for (int us = White; us <= Black; us++) {
       int them = us ^ 1, ks = n->king[us], v = 0;
       if (!n->queens[them] && n->knights[them] + n->bishops[them] + n->rooks[them] < 6)
@@ -235,13 +246,13 @@ void EvaluateKingSafety(EvalNode* n) {
       k += Sign(us) * v;
     }
   }
-  if (!(PhaseCode & 0x64) && !n->afterCaptures) {
+  if (!IsEndgameLike(PhaseCode) && !n->afterCaptures) {
     for (int us = White; us <= Black; us++) {
       int them = us ^ 1;
       if (n->phase[them] > 7 && KingBetweenRooks(n, us))
         k -= Sign(us) * (n->queens[them] ? 4 : 2) * n->phase[them];
     }
-    int wf = SquareFile(n->king[White]), bf = SquareFile(n->king[Black]);
+    int wf = FileOf(n->king[White]), bf = FileOf(n->king[Black]);
     if (((e->flags & PawnBlackKingWingFixed) && wf >= 7) || ((e->flags & PawnBlackQueenWingFixed) && wf <= 2)) k += 20;
     if (((e->flags & PawnWhiteKingWingFixed) && bf >= 7) || ((e->flags & PawnWhiteQueenWingFixed) && bf <= 2)) k -= 20;
     k += OpenFilesAroundKing(n, n->king[White]) * n->phase[Black];
@@ -267,14 +278,14 @@ void EvaluateKingAttackPatterns(EvalNode* n) {
     }
     int rear = e->sidePawnsOnFile[attacker][8] ? OwnRearRank(e, attacker, 8) : 0;
     int q = n->queen[attacker], queenTerm = 0, rookTerm = 0;
-    if (q && SquareFile(q) == 8 && RelRank(attacker, q) > rear) {
+    if (q && FileOf(q) == 8 && RelRank(attacker, q) > rear) {
       v += unit;
       queenTerm = 1;
     }
     const PieceSlots* slots = &n->pos->slots[OwnPiece(attacker, WRook)];
     for (int i = 0; i < slots->count; i++) {
       int s = n->pos->pieceList[attacker][slots->entry[i]];
-      if (s == CapturedMark || !s || SquareFile(s) != 8 || RelRank(attacker, s) <= rear) continue;
+      if (s == CapturedMark || !s || FileOf(s) != 8 || RelRank(attacker, s) <= rear) continue;
       v += unit;
       rookTerm = 1;
     }

@@ -6,7 +6,6 @@
 #include "eval/eval_tables.h"
 #include "eval/root_tables.h"
 
-
 // Pieceless-side term by the pawns of the side with the pieces.
 static int PiecelessTerm(int pawns) { return pawns == 0 ? -40 : pawns == 1 ? -20 : pawns == 2 ? -10 : 0; }
 
@@ -66,58 +65,113 @@ static int MinorMajority(const MaterialCounts* s, const MaterialCounts* o, int s
   return 0;
 }
 
+// One side's part of the balance: its counts, material and PhaseCount against the
+// opponent's, and the sign its terms take in White's view.
+struct BalanceSide {
+  const MaterialCounts* own;
+  const MaterialCounts* opp;
+  int material, oppMaterial;
+  int phase, oppPhase;
+  int sign;  // +1 White, -1 Black
+};
+
+// The material difference, capped at a minor, counted for the side ahead.
+static int MaterialLead(const BalanceSide& white) {
+  int d = white.material - white.oppMaterial;
+  if (d > MinorValue) d = MinorValue;
+  if (d < -MinorValue) d = -MinorValue;
+  int behindHasQueen = d > 0 ? white.opp->queens > 0 : white.own->queens > 0;
+  int score = behindHasQueen ? -d / 10 : d / 10;
+  score += (37 - white.oppPhase - white.phase) * d / 150;
+  if (white.phase == 0 && white.oppPhase == 0) score += d / 2;
+  return score;
+}
+
+// Opposite-coloured bishops: the drawishness they bring, 0 none. *pairs is cleared for a
+// side with bishops of one colour only (where it decides the case).
+static int OppositeBishops(const BalanceSide& white, int pairs[2], int* skipPieceless) {
+  const MaterialCounts* w = white.own;
+  const MaterialCounts* b = white.opp;
+  int pW = white.phase, pB = white.oppPhase;
+  if (!((w->knights + b->knights == 0 || pW == 2) && Colours(w) == 1)) return 0;
+  pairs[White] = 0;
+  if (Colours(b) != 1) return 0;
+  pairs[Black] = 0;
+  if ((w->dark > 0) == (b->dark > 0) || pW != pB || w->rooks != b->rooks) return 0;
+  int diff = w->pawns > b->pawns ? w->pawns - b->pawns : b->pawns - w->pawns;
+  if (pW == 1 && w->pawns <= 1 && b->pawns <= 1) {
+    *skipPieceless = 1;
+    return 5;
+  }
+  if (diff > 4) return 0;
+  int column = (pW == 7 && (w->queens > 0 || b->queens > 0)) ? 8 : pW;
+  *skipPieceless = 1;
+  return OppositeBishopScale(diff, column);
+}
+
+static int BishopPair(const BalanceSide& s, int fewerPawns) {
+  if (Colours(s.own) != 2) return 0;
+  int v = BishopPairBonus;
+  if (s.opp->knights == 0 && s.opp->bishops == 0) v += 10;
+  if (fewerPawns) v += 5;
+  return s.sign * v;
+}
+
+// With equal minors, one each: the minor that suits the side's heavy piece.
+static int LoneMinorWithHeavy(const MaterialCounts* c, int sign) {
+  int v = 0;
+  if (c->knights == 1 && c->queens > 0 && c->rooks == 0) v += 5;
+  if (c->bishops == 1 && c->rooks > 0 && c->queens == 0) v += 3;
+  return sign * v;
+}
+
+// Endings where the side's extra material does not win as its value says: rook and minor
+// against rook and pawns, a lone minor against a few pawns, two knights. Sets *scale when
+// one applies (at most one does over both sides).
+static int UnwinnableMaterial(const BalanceSide& s, int* scale) {
+  static const int rookMinorScore[3] = {-250, -150, -100};
+  static const int rookMinorScale[3] = {40, 45, 50};
+  static const int lonePawnBase[4] = {0, 375, 350, 325};
+  static const int lonePawnScale[4] = {0, 50, 75, 90};
+  const MaterialCounts* c = s.own;
+  const MaterialCounts* o = s.opp;
+  if (s.material == RookValue + MinorValue && o->pawns > 0 && s.oppMaterial - PawnValue * o->pawns == RookValue) {
+    int i = o->pawns >= 3 ? 2 : o->pawns - 1;
+    *scale = rookMinorScale[i];
+    return s.sign * rookMinorScore[i];
+  }
+  if (s.material == MinorValue && s.oppPhase == 0 && o->pawns >= 1 && o->pawns <= 3) {
+    *scale = lonePawnScale[o->pawns];
+    return s.sign * (s.oppMaterial - lonePawnBase[o->pawns]);
+  }
+  if (c->pawns == 0 && c->knights == 2 && c->bishops + c->rooks + c->queens == 0 && s.material > s.oppMaterial) {
+    *scale = 20;
+    return s.sign * (s.oppMaterial - s.material);
+  }
+  return 0;
+}
+
 void MaterialBalance(const PlyState* ps, const MaterialCounts counts[2], MaterialEntry* e) {
   const MaterialCounts* w = &counts[White];
   const MaterialCounts* b = &counts[Black];
   int pW = ps->phaseCount[White], pB = ps->phaseCount[Black];
-  int matW = ps->material[White], matB = ps->material[Black];
-  int score = 0, scale = 0;
+  const BalanceSide sides[2] = {
+      {w, b, ps->material[White], ps->material[Black], pW, pB, 1},
+      {b, w, ps->material[Black], ps->material[White], pB, pW, -1},
+  };
+  int score = MaterialLead(sides[White]);
   uint8_t flags = 0;
 
-  int d = matW - matB;
-  if (d > 325) d = 325;
-  if (d < -325) d = -325;
-  int behindHasQueen = d > 0 ? b->queens > 0 : w->queens > 0;
-  score = behindHasQueen ? -d / 10 : d / 10;
-  score += (37 - pB - pW) * d / 150;
-  if (pW == 0 && pB == 0) score += d / 2;
-
-  // Opposite-coloured bishops, else bishop pairs.
-  int whitePair = 1, blackPair = 1, skipPieceless = 0;
-  if ((w->knights + b->knights == 0 || pW == 2) && Colours(w) == 1) {
-    whitePair = 0;
-    if (Colours(b) == 1) {
-      blackPair = 0;
-      if ((w->dark > 0) != (b->dark > 0) && pW == pB && w->rooks == b->rooks) {
-        int diff = w->pawns > b->pawns ? w->pawns - b->pawns : b->pawns - w->pawns;
-        if (pW == 1 && w->pawns <= 1 && b->pawns <= 1) {
-          scale = 5;
-          skipPieceless = 1;
-        } else if (diff <= 4) {
-          int column = (pW == 7 && (w->queens > 0 || b->queens > 0)) ? 8 : pW;
-          scale = OppositeBishopScale(diff, column);
-          skipPieceless = 1;
-        }
-      }
-    }
-  }
+  int pairs[2] = {1, 1}, skipPieceless = 0;
+  int scale = OppositeBishops(sides[White], pairs, &skipPieceless);
   int fewerPawns = w->pawns < RootPawnCount[White] && b->pawns < RootPawnCount[Black];
-  if (whitePair && Colours(w) == 2) {
-    score += BishopPairBonus;
-    if (b->knights == 0 && b->bishops == 0) score += 10;
-    if (fewerPawns) score += 5;
-  }
-  if (blackPair && Colours(b) == 2) {
-    score -= BishopPairBonus;
-    if (w->knights == 0 && w->bishops == 0) score -= 10;
-    if (fewerPawns) score -= 5;
-  }
+  for (const BalanceSide& s : sides)
+    if (pairs[s.sign > 0 ? White : Black]) score += BishopPair(s, fewerPawns);
 
   int bothWithPieces = pW > 0 && pB > 0;
-  if (!skipPieceless && !bothWithPieces) {
-    if (pW == 0 && pB > 0) score += -50 - PiecelessTerm(b->pawns);
-    if (pB == 0 && pW > 0) score += 50 + PiecelessTerm(w->pawns);
-  }
+  if (!skipPieceless && !bothWithPieces)
+    for (const BalanceSide& s : sides)
+      if (s.oppPhase == 0 && s.phase > 0) score += s.sign * (50 + PiecelessTerm(s.own->pawns));
   if (bothWithPieces) {
     int mW = Minors(w), mB = Minors(b);
     if (w->rooks == b->rooks) {
@@ -127,54 +181,18 @@ void MaterialBalance(const PlyState* ps, const MaterialCounts counts[2], Materia
         MinorMajority(b, w, -1, &score, &scale);
       if (mW == mB) {
         flags |= MaterialPawnCountTerm;
-        if (mW == 1) {
-          if (w->knights == 1 && w->queens > 0 && w->rooks == 0) score += 5;
-          if (w->bishops == 1 && w->rooks > 0 && w->queens == 0) score += 3;
-          if (b->knights == 1 && b->queens > 0 && b->rooks == 0) score -= 5;
-          if (b->bishops == 1 && b->rooks > 0 && b->queens == 0) score -= 3;
-        }
+        if (mW == 1) score += LoneMinorWithHeavy(w, 1) + LoneMinorWithHeavy(b, -1);
       }
     } else {
       score += UnequalRooks(w, b, &flags);
     }
   }
 
-  if (w->queens + w->knights + Colours(w) + w->rooks < 2) score -= 10;
-  if (b->queens + b->knights + Colours(b) + b->rooks < 2) score += 10;
-
-  // Rook and minor against rook and pawns.
-  static const int rookMinorScore[3] = {-250, -150, -100};
-  static const int rookMinorScale[3] = {40, 45, 50};
-  if (matW == 866 && b->pawns > 0 && matB - 100 * b->pawns == 541) {
-    int i = b->pawns >= 3 ? 2 : b->pawns - 1;
-    score += rookMinorScore[i];
-    scale = rookMinorScale[i];
+  for (const BalanceSide& s : sides) {
+    // Fewer than two kinds of pieces (bishops counted by colour).
+    if (s.own->queens + s.own->knights + Colours(s.own) + s.own->rooks < 2) score -= s.sign * 10;
   }
-  if (matB == 866 && w->pawns > 0 && matW - 100 * w->pawns == 541) {
-    int i = w->pawns >= 3 ? 2 : w->pawns - 1;
-    score -= rookMinorScore[i];
-    scale = rookMinorScale[i];
-  }
-  // A lone minor against a few pawns.
-  static const int lonePawnBase[4] = {0, 375, 350, 325};
-  static const int lonePawnScale[4] = {0, 50, 75, 90};
-  if (matW == 325 && pB == 0 && b->pawns >= 1 && b->pawns <= 3) {
-    score += matB - lonePawnBase[b->pawns];
-    scale = lonePawnScale[b->pawns];
-  }
-  if (matB == 325 && pW == 0 && w->pawns >= 1 && w->pawns <= 3) {
-    score -= matW - lonePawnBase[w->pawns];
-    scale = lonePawnScale[w->pawns];
-  }
-  // Two knights cannot force mate.
-  if (w->pawns == 0 && w->knights == 2 && w->bishops + w->rooks + w->queens == 0 && matW > matB) {
-    score += matB - matW;
-    scale = 20;
-  }
-  if (b->pawns == 0 && b->knights == 2 && b->bishops + b->rooks + b->queens == 0 && matB > matW) {
-    score -= matW - matB;
-    scale = 20;
-  }
+  for (const BalanceSide& s : sides) score += UnwinnableMaterial(s, &scale);
   if (w->pawns + b->pawns == 1 && pW == 2 && pB == 2) scale = 40;
 
   e->score = int16_t(score);

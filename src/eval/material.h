@@ -27,6 +27,14 @@ struct MaterialCounts {
 
 constexpr int MaterialHashSize = 4096;
 
+// The weights of a material signature (SignatureWeight in board/piece_values.h: a pawn 1, a
+// bishop 64 more on a dark square), from which the counts are read back.
+constexpr int KnightSignature = 16, BishopSignature = 64, RookSignature = 256, QueenSignature = 1024;
+
+// The board's piece values (PieceValue in board/piece_values.h) by name, for the material sums
+// the rules recognise, such as RookValue + PawnValue for a rook and pawn.
+constexpr int PawnValue = 100, MinorValue = 325, RookValue = 541, QueenValue = 1055;
+
 inline void CountMaterial(const Position* pos, const PlyState* ps, int side, MaterialCounts* c) {
   int b = side << 3;
   c->pawns = pos->pieceCount[WPawn | b];
@@ -35,8 +43,9 @@ inline void CountMaterial(const Position* pos, const PlyState* ps, int side, Mat
   c->rooks = pos->pieceCount[WRook | b];
   c->queens = pos->pieceCount[WQueen | b];
   // The signature holds 64 per light and 128 per dark bishop beside the other weights.
-  int bishopPart = int(ps->signature[side]) - c->pawns - 16 * c->knights - 256 * c->rooks - 1024 * c->queens;
-  c->dark = bishopPart / 64 - c->bishops;
+  int bishopPart = int(ps->signature[side]) - c->pawns - KnightSignature * c->knights - RookSignature * c->rooks -
+                   QueenSignature * c->queens;
+  c->dark = bishopPart / BishopSignature - c->bishops;
   if (c->dark < 0) c->dark = 0;
   if (c->dark > c->bishops) c->dark = c->bishops;
   c->light = c->bishops - c->dark;

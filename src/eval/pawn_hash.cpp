@@ -7,7 +7,6 @@
 #include "eval/eval_tables.h"
 #include "eval/pawn_structure.h"
 #include "eval/root_tables.h"
-#include "eval/square_geometry.h"
 #include "eval/squares.h"
 
 static inline uint32_t EntryCheck(uint32_t pawnKey2) { return pawnKey2 ^ PawnStamp; }
@@ -56,15 +55,15 @@ int PawnEntryIsOk(const PawnEntry* e, const int8_t board[65]) {
     int code = board[s];
     if (code != WPawn && code != BPawn) continue;
     int side = PieceSide(code), f = FileOf(s), r = RankOf(s);
-    pawns[side] |= SquareBit(s);
+    pawns[side] |= SquareMask[s];
     fresh.pawnCount[side]++;
     fresh.pawnsOnFile[f]++;
     fresh.sidePawnsOnFile[side][f]++;
-    fresh.colourCount[side][IsDarkSquare(s)]++;
+    fresh.colourCount[side][SquareColour[s]]++;
     if (side == White ? r < fresh.rearmost[White][f] : r > fresh.rearmost[Black][f]) fresh.rearmost[side][f] = int8_t(r);
     int ahead = s + Forward(side);
-    if (f > 1) fresh.pawnAttacks[side] |= SquareBit(ahead - 1);
-    if (f < 8) fresh.pawnAttacks[side] |= SquareBit(ahead + 1);
+    if (f > 1) fresh.pawnAttacks[side] |= SquareMask[ahead - 1];
+    if (f < 8) fresh.pawnAttacks[side] |= SquareMask[ahead + 1];
   }
   for (int side = White; side <= Black; side++) {
     if (e->pawnCount[side] != fresh.pawnCount[side] || e->pawnAttacks[side] != fresh.pawnAttacks[side]) return 0;

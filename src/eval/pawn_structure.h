@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "board/position.h"
-#include "eval/square_geometry.h"
+#include "eval/squares.h"
 
 // Scores are from White's view. Files index 1..8 (0 and 9 are sentinels), ranks 1..8.
 struct PawnEntry {

@@ -5,7 +5,6 @@
 #include <initializer_list>
 #include "board/option_values.h"
 #include "board/piece_square_table.h"
-#include "eval/prepare_root.h"
 #include "eval/root_tables.h"
 #include "eval/squares.h"
 

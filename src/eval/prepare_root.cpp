@@ -14,32 +14,17 @@
 #include "eval/material.h"
 #include "eval/pawn_table_steps.h"
 #include "eval/piece_square.h"
-#include "eval/root_counts.h"
-#include "eval/root_patterns.h"
 #include "eval/root_tables.h"
 #include "eval/squares.h"
 
-int32_t PhaseCode = 1;
-uint8_t EndgameAfterCaptures[256];
-int32_t WhiteSideTerm = 0;
-uint32_t TableSignatureSearch = 0;
-uint32_t TableSignatureEval = 0;
-int32_t NullMoveSwitch = 1;
-int32_t NullMaterialLimitEnabled = 0;
-int32_t MultiCutSwitch = 0;
-int32_t HangingReductionPlyLimit = 99;
-int32_t SingularSwitch = 0;
-int32_t CheckExtensionPlyLimit = 99;
-int32_t FutilitySwitch = 0;
-int32_t PawnEndingExtensionSwitch = 0;
-
 static int32_t signatureCount[2];
 
-int IsEndgameLike(int phaseClass) { return (phaseClass & 0x64) != 0; }
+// Pieces of both sides worth at most this (no pawns counted) make an endgame whatever they are.
+constexpr int EndgameNonPawnLimit = 2976;
 
 int IsEndgameMaterial(int queens, int majors, int minors, int nonPawn, int pawns) {
   if (queens >= 2 && majors >= 4) return 0;
-  if (nonPawn <= 2976) return 1;
+  if (nonPawn <= EndgameNonPawnLimit) return 1;
   int r = majors + minors;
   if (r <= 5 && pawns <= 10) return 1;
   if (majors <= 2 && minors <= 4 && pawns <= 8) return 1;
@@ -79,7 +64,7 @@ static void CountRoot(const Position* pos, const PlyState* root, RootCounts* rc)
       case WKnight: rc->knights[side]++; break;
       case WBishop:
         rc->bishops[side]++;
-        rc->lastBishopDark[side] = IsDarkSquare(s);
+        rc->lastBishopDark[side] = SquareColour[s];
         break;
       case WRook: rc->rooks[side]++; break;
       case WQueen: rc->queens[side]++; break;
@@ -90,7 +75,7 @@ static void CountRoot(const Position* pos, const PlyState* root, RootCounts* rc)
   static const int homes[5] = {sq::B1, sq::G1, sq::C1, sq::F1, sq::E1};
   static const int kinds[5] = {WKnight, WKnight, WBishop, WBishop, WKing};
   for (int side = White; side <= Black; side++) {
-    rc->nonPawn[side] = rc->material[side] - 100 * rc->pawns[side];
+    rc->nonPawn[side] = rc->material[side] - PawnValue * rc->pawns[side];
     for (int i = 0; i < 5; i++) rc->development[side] += RootHas(rc, side, kinds[i], homes[i]);
   }
 }
@@ -105,18 +90,18 @@ static int ClassifyRoot(const RootCounts* rc) {
   int queens = rc->queens[0] + rc->queens[1];
   int majors = rc->rooks[0] + rc->rooks[1] + queens;
   int minors = rc->knights[0] + rc->knights[1] + rc->bishops[0] + rc->bishops[1];
-  if (rc->material[White] == 0 && rc->material[Black] > 100)
-    cls = 0x20;
-  else if (rc->material[Black] == 0 && rc->material[White] > 100)
-    cls = 0x40;
+  if (rc->material[White] == 0 && rc->material[Black] > PawnValue)
+    cls = PhaseWhiteBare;
+  else if (rc->material[Black] == 0 && rc->material[White] > PawnValue)
+    cls = PhaseBlackBare;
   else if (IsEndgameMaterial(queens, majors, minors, rc->nonPawn[0] + rc->nonPawn[1], rc->pawns[0] + rc->pawns[1]))
-    cls = 4;
+    cls = PhaseEndgame;
   else if (rc->development[0] && rc->development[1] && rc->development[0] + rc->development[1] >= 3 &&
            queens >= 2 && MovesPlayed() < 30)
-    cls = 1;
+    cls = PhaseOpening;
   else
-    cls = 2;
-  if (rc->nonPawn[0] == 0 && rc->nonPawn[1] == 0) cls |= 0x10;
+    cls = PhaseMiddlegame;
+  if (rc->nonPawn[0] == 0 && rc->nonPawn[1] == 0) cls |= PhasePawnsOnly;
   return cls;
 }
 
@@ -160,12 +145,12 @@ static void SetRootScalars(const RootCounts* rc) {
   WinningChancesFlag = 1;
   for (int side = White; side <= Black; side++) {
     int lead = rc->nonPawn[side] - rc->nonPawn[side ^ 1];
-    if (lead > 0 && lead <= 325 && rc->pawns[side] == 0 && rc->pawns[side ^ 1] > 0) WinningChancesFlag = 0;
+    if (lead > 0 && lead <= MinorValue && rc->pawns[side] == 0 && rc->pawns[side ^ 1] > 0) WinningChancesFlag = 0;
   }
   int wk = FileOf(rc->king[White]), bk = FileOf(rc->king[Black]);
   SameWingFlag = (wk <= 3 && bk <= 3) || (wk >= 6 && bk >= 6);
   int pawns = rc->pawns[0] + rc->pawns[1];
-  MinorPiecesFlag = endgameLike && pawns <= 4 && rc->nonPawn[0] == 325 && rc->nonPawn[1] == 325 &&
+  MinorPiecesFlag = endgameLike && pawns <= 4 && rc->nonPawn[0] == MinorValue && rc->nonPawn[1] == MinorValue &&
                     (rc->bishops[0] + rc->bishops[1]) > 0;
   if (rc->pawns[0] > 5 && rc->pawns[1] > 5) {
     RootPawnCount[0] = rc->pawns[0];
@@ -216,7 +201,7 @@ static void SetSearchSwitches(const RootCounts* rc) {
     phase[side] = rc->knights[side] + rc->bishops[side] + 3 * rc->rooks[side] + 6 * rc->queens[side];
 
   NullMoveSwitch = 1;
-  NullMaterialLimitEnabled = (majors == 0 && minors <= 2) || (majors == 1 && minors <= 1) || (cls & 0x60);
+  NullMaterialLimitEnabled = (majors == 0 && minors <= 2) || (majors == 1 && minors <= 1) || (cls & PhaseBareKing);
   if (!StyleMultiCut)
     MultiCutSwitch = 0;
   else if (!endgameLike)
@@ -228,7 +213,7 @@ static void SetSearchSwitches(const RootCounts* rc) {
     if (pieces[side] < 2 && rc->rooks[side] + rc->queens[side] == 0) bothActive = 0;
   HangingReductionPlyLimit = StyleHangingReduction && bothActive ? 4 : 99;
   SingularSwitch = CombinationSingular && !endgameLike;
-  CheckExtensionPlyLimit = (cls & 4) && queens == 0 && rc->rooks[0] + rc->rooks[1] <= 2 ? 4 : 99;
+  CheckExtensionPlyLimit = (cls & PhaseEndgame) && queens == 0 && rc->rooks[0] + rc->rooks[1] <= 2 ? 4 : 99;
   if (ForwardPruning == 0)
     FutilitySwitch = 0;
   else
@@ -252,7 +237,7 @@ static uint32_t MixTable(uint32_t h, const int32_t* t, int n) {
 // on everything the positional value reads from the root.
 static void SetEvalStamps() {
   uint32_t h = 2166136261u;
-  h = Mix(h, PhaseCode & 7);
+  h = Mix(h, PhaseCode & PhaseStageBits);
   h = Mix(h, EngineSide);
   h = Mix(h, PreferOpenPositions);
   h = MixTable(h, &PassedTable[0][0], PassedTableCount * 8);
@@ -303,6 +288,12 @@ static void PrepareTables(Position* pos, PlyState* root) {
   PrepareMaterialHash(TablesOf(pos));
   // King and pawn against king can only arise from an endgame root.
   if (IsEndgameLike(rc.phaseClass)) InitKpkTable();
+}
+
+void SetDrawContempt(int engineSide) {
+  int contempt = IsEndgameLike(PhaseCode) ? DrawScore / 4 : DrawScore;
+  DrawContempt[engineSide] = contempt;
+  DrawContempt[engineSide ^ 1] = -contempt;
 }
 
 int RootPieceSquareSum(const Position* pos, int side) {

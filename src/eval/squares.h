@@ -1,6 +1,12 @@
-// Square names for the hand-written evaluation rules (a1 = 1 .. h8 = 64).
+// Square names and the square and side arithmetic of the evaluation terms that the board's
+// helpers (board/types.h, board/geometry.h) lack: ranks and steps seen from one side, the
+// mirror square, wings and flanks of a file, distances and lines between squares.
 #pragma once
+#include <cstdint>
+#include "board/geometry.h"
+#include "board/types.h"
 
+// Square names for the hand-written evaluation rules (a1 = 1 .. h8 = 64).
 namespace sq {
 enum : int {
   A1 = 1, B1, C1, D1, E1, F1, G1, H1,
@@ -14,11 +20,29 @@ enum : int {
 };
 }  // namespace sq
 
-// For board squares (1..64): file and rank by mask and shift.
-inline int IsDarkSquare(int s) { return ((((s - 1) & 7) + ((s - 1) >> 3)) & 1) == 0; }
+inline int Rel(int side, int rank) { return side ? 9 - rank : rank; }
+inline int RelRank(int side, int s) { return Rel(side, RankOf(s)); }
+inline int Forward(int side) { return side ? -8 : 8; }
+inline int Sign(int side) { return side ? -1 : 1; }
+inline int OwnPiece(int side, int kind) { return kind | side << 3; }
+// Square seen from `side`: itself for White, the vertical mirror for Black.
+inline int SideSquare(int side, int s) { return side ? ((s - 1) ^ 56) + 1 : s; }
+// Wing of a file: a-c 1, d-e 2, f-h 3. Flank: a-b 1, c-f 0, g-h 3.
+inline int WingOf(int file) { return file <= 3 ? 1 : file <= 5 ? 2 : 3; }
+inline int FlankOf(int file) { return file <= 2 ? 1 : file <= 6 ? 0 : 3; }
+inline int Abs(int v) { return v < 0 ? -v : v; }
+
+// King steps from a to b (file and rank by mask and shift).
 inline int Distance(int a, int b) {
-  int df = ((a - 1) & 7) - ((b - 1) & 7), dr = ((a - 1) >> 3) - ((b - 1) >> 3);
-  if (df < 0) df = -df;
-  if (dr < 0) dr = -dr;
+  int df = Abs(((a - 1) & 7) - ((b - 1) & 7)), dr = Abs(((a - 1) >> 3) - ((b - 1) >> 3));
   return df > dr ? df : dr;
+}
+inline int OnDiagonal(int a, int b) {
+  int df = FileOf(b) - FileOf(a), dr = RankOf(b) - RankOf(a);
+  return a != b && (df == dr || df == -dr);
+}
+// The square one step from s, 0 off the board.
+inline int StepFrom(int s, int df, int dr) {
+  int f = FileOf(s) + df, r = RankOf(s) + dr;
+  return (f < 1 || f > 8 || r < 1 || r > 8) ? 0 : SquareOf(f, r);
 }

@@ -110,7 +110,7 @@ static PlyState* SetUpSearch(Position* pos, const SearchRequest& request) {
   StartSyzygySearch();
 
   SetDrawContempt(root->side);
-  RepetitionShift = (PhaseCode & 0x64) ? 2 : 1;
+  RepetitionShift = IsEndgameLike(PhaseCode) ? 2 : 1;
   MapGenerationSignatures(TableSignatureSearch);
   RootBalance = root->material[White] - root->material[Black];
 
@@ -154,7 +154,7 @@ void SetIterationLimits(Position* pos, int depth) {
   for (int ply = 1; ply < MaxPly; ++ply) pos->plies[ply].move = 0;
   pos->search.singularPlyLimit = depth;
   pos->search.nullMaterialPlyLimit = NullMaterialLimitEnabled ? depth / 3 : 0;
-  pos->search.nullReductionThreshold = (PhaseCode & 0x64) ? 5 : 4;
+  pos->search.nullReductionThreshold = IsEndgameLike(PhaseCode) ? 5 : 4;
 }
 
 // "go mate N": an exact mate in N moves or fewer proves what was asked.

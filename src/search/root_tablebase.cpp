@@ -23,7 +23,7 @@ constexpr int32_t MaxIterationDepthCut = 3;
 
 int RootTablebasePieceLimit(const PlyState* root) {
   if (!TablebasesEnabled) return 0;
-  if (!(PhaseCode & 0x64) && root->menCount > RootPieceLimitForTables) return 0;
+  if (!IsEndgameLike(PhaseCode) && root->menCount > RootPieceLimitForTables) return 0;
   return TBMaxPiece();
 }
 

@@ -9,7 +9,7 @@
 
 constexpr int MultiCutMoves = 10;
 
-static bool EndgameClass() { return (PhaseCode & 0x64) != 0; }
+static bool EndgameClass() { return IsEndgameLike(PhaseCode); }
 
 // A threat extension: once per line twice at most, near the root, on the main line only.
 static void ExtendForThreat(const Position* pos, const PlyState* node, NodeFrame* f) {

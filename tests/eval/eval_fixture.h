@@ -1,13 +1,17 @@
-// Test helpers: a search position prepared as a search would from a FEN text, and the
-// colour-flipped mirror of a FEN.
+// Test helpers: a search position prepared as a search would from a FEN text, a walk over
+// its children, and the colour-flipped mirror of a FEN.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/game.h"
 #include "board/board_fixture.h"
+#include "board/make_move.h"
+#include "board/movegen.h"
 #include "board/playable.h"
 #include "board/position.h"
 #include "eval/eval_cache.h"
@@ -36,6 +40,23 @@ struct EvalSetup {
 
   int Full() { return Evaluate(pos.get(), root, -30000, 30000, 0); }
 };
+
+// Visits the positions one legal move away from the loaded root.
+template <typename Visit>
+inline void ForEachChild(EvalSetup& s, Visit visit) {
+  PlyState* root = s.root;
+  GenerateMoves(s.pos.get(), root, GenAll, 1);
+  std::vector<Move> moves;
+  for (MoveEntry* list : {root->tacticalBase, root->quietBase})
+    for (MoveEntry* e = list; e->score != MoveListEnd; e++) moves.push_back(e->move);
+  for (Move m : moves) {
+    root->move = m;
+    PlyState* child = MakeMove(s.pos.get(), root);
+    if (!child) continue;
+    visit(child);
+    UnmakeMove(s.pos.get(), root);
+  }
+}
 
 // The position with ranks mirrored and colours, side to move, castling rights and the
 // en-passant square exchanged.

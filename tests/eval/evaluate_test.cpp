@@ -1,5 +1,6 @@
 // The evaluation driver: lazy exits, the cache, the drawishness scaling, the checking-run
-// rule and the running bounds.
+// rule and the running bounds; and the term-group breakdown of a game root, whose total is
+// the evaluation the search sees.
 #include <initializer_list>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "board/board_fixture.h"
 #include "eval/eval_fixture.h"
 #include "eval/eval_positions.h"
+#include "eval/eval_report.h"
 #include "eval/root_tables.h"
 #include "protocol/options.h"
 
@@ -33,23 +35,6 @@ void OpenBounds() {
   }
   DefaultEvalTables.bounds.centreMax = 15000;
   DefaultEvalTables.bounds.centreMin = -15000;
-}
-
-// The positions one legal move away from a root.
-template <typename Visit>
-void ForEachChild(EvalSetup& s, Visit visit) {
-  PlyState* root = s.root;
-  GenerateMoves(s.pos.get(), root, GenAll, 1);
-  std::vector<Move> moves;
-  for (MoveEntry* list : {root->tacticalBase, root->quietBase})
-    for (MoveEntry* e = list; e->score != MoveListEnd; e++) moves.push_back(e->move);
-  for (Move m : moves) {
-    root->move = m;
-    PlyState* child = MakeMove(s.pos.get(), root);
-    if (!child) continue;
-    visit(child);
-    UnmakeMove(s.pos.get(), root);
-  }
 }
 
 }  // namespace
@@ -227,4 +212,18 @@ TEST_F(EvaluateTest, CacheAllocationNeverFailsHard) {
   EXPECT_EQ(Evaluate(s.pos.get(), s.root, -50, 50, 0), s.Full());  // uncached evaluation still works
   ClearEvalTables();
   ASSERT_EQ(AllocateEvalCache(1024), 1);
+}
+
+TEST(EvalReport, TheTotalIsTheFullEvaluationOfTheRoot) {
+  const char* fen = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R b KQ - 0 8";
+  int8_t board[65];
+  RootState state;
+  ASSERT_EQ(ParseFen(fen, board, &state), 1);
+  EvalBreakdown bd{};
+  uint32_t phaseCode = 0;
+  ASSERT_EQ(BreakDownGameRoot(board, state, &bd, &phaseCode), 1);
+  EXPECT_NE(phaseCode, 0u);
+  EvalSetup s;
+  s.Load(fen);
+  EXPECT_EQ(bd.total, s.Full());
 }

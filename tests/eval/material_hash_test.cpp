@@ -7,6 +7,7 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/board_fixture.h"
+#include "board/piece_values.h"
 #include "eval/eval_fixture.h"
 #include "eval/material.h"
 #include "protocol/options.h"
@@ -72,4 +73,23 @@ TEST_F(MaterialHashTest, ClearedWhenTheRootValuesChange) {
     EXPECT_EQ(MaterialHashFilled(&DefaultEvalTables), 0) << c.second;
     EXPECT_EQ(WalkLookups(s.root, 1), 0) << c.second;
   }
+}
+
+// The named values the material rules compare against are the board's piece values, and the
+// signature weights the counts are read back with are the board's.
+TEST(MaterialValues, AreTheBoardsPieceValues) {
+  const struct {
+    int kind, value, signature;
+  } named[] = {
+      {WPawn, PawnValue, 1},
+      {WKnight, MinorValue, KnightSignature},
+      {WBishop, MinorValue, BishopSignature},
+      {WRook, RookValue, RookSignature},
+      {WQueen, QueenValue, QueenSignature},
+  };
+  for (const auto& c : named)
+    for (int side = White; side <= Black; side++) {
+      EXPECT_EQ(PieceValue[c.kind | side << 3], c.value) << c.kind;
+      EXPECT_EQ(int(SignatureWeight[c.kind | side << 3]), c.signature) << c.kind;
+    }
 }

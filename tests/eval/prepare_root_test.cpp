@@ -10,7 +10,6 @@
 #include "board/types.h"
 #include "eval/eval_fixture.h"
 #include "eval/piece_square.h"
-#include "eval/root_patterns.h"
 #include "eval/root_tables.h"
 #include "eval/squares.h"
 #include "protocol/options.h"
@@ -32,20 +31,22 @@ TEST_F(PrepareRootTest, PhaseClassOfRootPositions) {
   struct Case {
     const char* fen;
     int phaseClass;
+    int endgameLike;
   } cases[] = {
-      {StartFen, 1},
-      {MiddlegameFen, 2},
-      {EndgameFen, 4},
-      {"8/4k3/4p3/8/8/4P3/4K3/8 w - - 0 1", 4 | 0x10},
-      {"8/8/8/8/3k4/8/3K4/8 w - - 0 1", 4 | 0x10},
-      {"3b4/8/3k4/8/7K/8/8/4n3 w - - 0 1", 0x20},
-      {"8/8/8/8/7k/3K4/8/3B1N2 b - - 0 1", 0x40},
-      {"8/8/8/8/7k/3K4/7P/8 b - - 0 1", 4 | 0x10},  // a single pawn is not more than a pawn
-      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 0x40},
+      {StartFen, PhaseOpening, 0},
+      {MiddlegameFen, PhaseMiddlegame, 0},
+      {EndgameFen, PhaseEndgame, 1},
+      {"8/4k3/4p3/8/8/4P3/4K3/8 w - - 0 1", PhaseEndgame | PhasePawnsOnly, 1},
+      {"8/8/8/8/3k4/8/3K4/8 w - - 0 1", PhaseEndgame | PhasePawnsOnly, 1},
+      {"3b4/8/3k4/8/7K/8/8/4n3 w - - 0 1", PhaseWhiteBare, 1},
+      {"8/8/8/8/7k/3K4/8/3B1N2 b - - 0 1", PhaseBlackBare, 1},
+      {"8/8/8/8/7k/3K4/7P/8 b - - 0 1", PhaseEndgame | PhasePawnsOnly, 1},  // a single pawn is not more than a pawn
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", PhaseBlackBare, 1},
   };
   for (const Case& c : cases) {
     s.Load(c.fen);
     EXPECT_EQ(PhaseCode, c.phaseClass) << c.fen;
+    EXPECT_EQ(IsEndgameLike(PhaseCode), c.endgameLike) << c.fen;
   }
 }
 

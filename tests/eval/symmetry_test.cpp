@@ -154,28 +154,14 @@ TEST(EvalSymmetry, PositionsBelowTheRootMirror) {
       EvalBreakdown bd;
     };
     std::vector<Child> mirrored;
-    auto children = [](EvalSetup& s, auto visit) {
-      PlyState* root = s.root;
-      GenerateMoves(s.pos.get(), root, GenAll, 1);
-      std::vector<Move> moves;
-      for (MoveEntry* list : {root->tacticalBase, root->quietBase})
-        for (MoveEntry* e = list; e->score != MoveListEnd; e++) moves.push_back(e->move);
-      for (Move m : moves) {
-        root->move = m;
-        PlyState* child = MakeMove(s.pos.get(), root);
-        if (!child) continue;
-        visit(child);
-        UnmakeMove(s.pos.get(), root);
-      }
-    };
-    children(b, [&](PlyState* child) {
+    ForEachChild(b, [&](PlyState* child) {
       Child c;
       for (int s = 1; s <= 64; s++) c.board[s] = b.pos->board[MirrorSquare(s)] ? int8_t(b.pos->board[MirrorSquare(s)] ^ 8) : 0;
       c.total = EvaluateWithBreakdown(b.pos.get(), child, &c.bd);
       mirrored.push_back(c);
     });
     a.Load(fen);
-    children(a, [&](PlyState* child) {
+    ForEachChild(a, [&](PlyState* child) {
       for (const Child& c : mirrored) {
         bool same = true;
         for (int s = 1; s <= 64 && same; s++) same = c.board[s] == a.pos->board[s];

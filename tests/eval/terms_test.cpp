@@ -2,7 +2,6 @@
 #include "eval/eval_fixture.h"
 #include "eval/eval_node.h"
 #include "eval/king_safety.h"
-#include "eval/mobility.h"
 #include "eval/pieces.h"
 #include "eval/squares.h"
 #include "protocol/options.h"
@@ -124,14 +123,16 @@ TEST_F(TermsTest, WeightsScaleOnlyTheirOwnTerms) {
   }
 }
 
-// The square helpers by mask and shift agree with the board's file and rank on every square.
+// The eval's square helpers, and the board tables the terms read for square colour and
+// square bit, agree with the board's file and rank on every square.
 TEST(SquareHelpers, AgreeWithTheBoardsFileAndRank) {
   for (int a = 1; a <= 64; a++) {
-    EXPECT_EQ(SquareFile(a), FileOf(a)) << a;
-    EXPECT_EQ(SquareRank(a), RankOf(a)) << a;
+    EXPECT_EQ(SquareMask[a], uint64_t(1) << (8 * (RankOf(a) - 1) + FileOf(a) - 1)) << a;
     EXPECT_EQ(RelRank(White, a), RankOf(a)) << a;
     EXPECT_EQ(RelRank(Black, a), 9 - RankOf(a)) << a;
-    EXPECT_EQ(IsDarkSquare(a), (FileOf(a) + RankOf(a)) % 2 == 0) << a;
+    EXPECT_EQ(SquareColour[a], (FileOf(a) + RankOf(a)) % 2 == 0) << a;
+    EXPECT_EQ(SideSquare(Black, a), SquareOf(FileOf(a), 9 - RankOf(a))) << a;
+    EXPECT_EQ(SideSquare(White, a), a) << a;
     for (int b = 1; b <= 64; b++) {
       int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
       df = df < 0 ? -df : df;
