@@ -5,8 +5,8 @@
 set -e
 cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j2 --target kestrane_engine kestrane >/dev/null
-c++ -std=c++20 -O2 -Isrc -Iinclude bench/datacomp_speed.cpp build/libkestrane_engine.a -lpthread -o build/datacomp_speed_bench
+cmake --build build -j2 --target kestrane_tbgen kestrane >/dev/null
+c++ -std=c++20 -O2 -Isrc -Iinclude bench/datacomp_speed.cpp build/libkestrane_tbgen.a build/libkestrane_engine.a -lpthread -o build/datacomp_speed_bench
 dir=${1:-}
 if [ -z "$dir" ]; then
   dir=build/tb-bench

@@ -60,18 +60,3 @@ inline bool Overran(const BitReader* r) { return r->taken > r->limit; }
 
 // Bytes of input used so far, the last one counted whole.
 inline uint64_t BytesTaken(const BitReader* r) { return (r->taken + 7) / 8; }
-
-// The writer: bits appended to a growing byte array.
-struct BitWriter {
-  uint8_t* bytes;
-  size_t size;      // whole bytes written
-  size_t capacity;
-  uint32_t pending;  // bits not yet written, at the bottom
-  int pendingCount;
-  bool failed;       // out of memory
-};
-
-void StartBitWriter(BitWriter* w);
-void FreeBitWriter(BitWriter* w);
-void PutBits(BitWriter* w, uint32_t value, int count);  // 0..32 bits, the value's low ones
-void PadToByte(BitWriter* w);                             // zero bits up to a whole byte

@@ -3,7 +3,7 @@
 #include "board/legal_count.h"
 #include "board/position.h"
 #include "tablebase/endgame_lookup.h"
-#include "tablebase/index_count.h"
+#include "tablebase/index_layout.h"
 #include "tablebase/registry.h"
 #include "tablebase/table_read.h"
 #include "tablebase/tb_lock.h"

@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 #include "tablebase/datacomp_block.h"
 #include "tablebase/datacomp_read.h"
-#include "tablebase/datacomp_write.h"
+#include "tbgen/datacomp_write.h"
 
 namespace {
 

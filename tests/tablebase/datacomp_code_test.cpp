@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "tablebase/datacomp_bits.h"
+#include "tbgen/bit_writer.h"
 #include "tablebase/datacomp_code.h"
 #include "tablebase/datacomp_errors.h"
-#include "tablebase/datacomp_huffman.h"
-#include "tablebase/datacomp_write.h"
+#include "tbgen/datacomp_huffman.h"
+#include "tbgen/datacomp_write.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include "platform/platform.h"
 #include "tablebase/crc32.h"
 #include "tablebase/datacomp_bits.h"
+#include "tbgen/bit_writer.h"
 #include "tablebase/datacomp_read.h"
-#include "tablebase/datacomp_write.h"
+#include "tbgen/datacomp_write.h"
 
 Bytes Compressed(const Bytes& data) {
   uint8_t* out = nullptr;

@@ -14,7 +14,7 @@
 #include "tablebase/datacomp_errors.h"
 #include "tablebase/datacomp_files.h"
 #include "tablebase/datacomp_read.h"
-#include "tablebase/datacomp_write.h"
+#include "tbgen/datacomp_write.h"
 #include "tablebase/generated_tables.h"
 #include "tablebase/registry.h"
 #include "tablebase/registry_fixture.h"

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "tablebase/endgame_table.h"
-#include "tablebase/generate_tables.h"
-#include "tablebase/generate_write.h"
+#include "tbgen/generate_tables.h"
+#include "tbgen/generate_write.h"
 #include "tablebase/generated_tables.h"
 #include "tablebase/registry_fixture.h"
-#include "tablebase/table_values.h"
+#include "tbgen/table_values.h"
 
 namespace {
 

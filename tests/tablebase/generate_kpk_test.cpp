@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "eval/kpk.h"
-#include "tablebase/generate_tables.h"
+#include "tbgen/generate_tables.h"
 #include "tablebase/generated_tables.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "tablebase/endgame_table.h"
-#include "tablebase/generate_position.h"
+#include "tbgen/generate_position.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and en passant.
 #include <gtest/gtest.h>
 
-#include "tablebase/generate_tables.h"
+#include "tbgen/generate_tables.h"
 #include "tablebase/generated_tables.h"
 
 namespace {

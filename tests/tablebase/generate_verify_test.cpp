@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "board/fen.h"
-#include "tablebase/generate_tables.h"
-#include "tablebase/generate_verify.h"
+#include "tbgen/generate_tables.h"
+#include "tbgen/generate_verify.h"
 #include "tablebase/generated_tables.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tablebase/generate_tables.h"
-#include "tablebase/generate_work.h"
+#include "tbgen/generate_tables.h"
+#include "tbgen/generate_work.h"
 #include "tablebase/generated_tables.h"
 #include "tablebase/registry_fixture.h"
 

@@ -2,7 +2,7 @@
 // for the generator's own tests, and as files in a temporary directory for tests that read
 // tablebase files.
 #pragma once
-#include "tablebase/generate_tables.h"
+#include "tbgen/generate_tables.h"
 
 // The table of an endgame ("kqkr"), generated with what it needs on first use; null on
 // failure (GeneratedTablesError says why).

@@ -1,4 +1,4 @@
-#include "tablebase/datacomp_huffman.h"
+#include "tbgen/datacomp_huffman.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "tablebase/datacomp_parse.h"
+#include "tbgen/datacomp_parse.h"
 
 #include <algorithm>
 #include <cstdlib>

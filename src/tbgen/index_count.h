@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "tablebase/endgame_table.h"
+#include "tablebase/index_layout.h"
 
 // Symmetric records have one file, indexed for White to move; their Black-to-move routine
 // swaps the colours (and mirrors the ranks) and indexes through the White-to-move layout, so
@@ -19,6 +20,11 @@
 // take, the one taking towards the a-file is used); rest numbers the other pieces as the normal area's later
 // groups do. Given any other epSquare, a routine indexes the position in the normal area.
 // A generator lists the area's positions with TbIndexToPosition over [N, count).
+
+// The position behind an index, in the record's colours with flip 0 (false for an index no
+// position maps to).
+bool TbDecode(const TbSideLayout& layout, uint64_t index, int32_t* white, int32_t* black,
+              int32_t* epSquare);
 
 // Number of normal indexes of a side (where its en-passant area starts; the side's count
 // when it has none).
@@ -37,13 +43,6 @@ bool TbIndexToPosition(int record, int side, uint64_t index, int32_t* white, int
 // that a pawn of the side to move can take.
 bool TbPositionIsLegal(int record, int side, const int32_t* white, const int32_t* black,
                        int32_t epSquare);
-
-// Whether `side` to move can take en passant onto epSquare (0..63), given the squares of its
-// pawns, of the opponent's pawns and of every man as bit sets: the square lies where the
-// opponent's double step passed, that pawn stands beyond it, the square and the one the pawn
-// started from are empty, and a pawn of the side to move stands beside it. The one rule for
-// probes, table positions and the generator's check.
-bool TbEnPassantIsPossible(int side, uint64_t ownPawns, uint64_t otherPawns, uint64_t occupied, int32_t epSquare);
 
 // A side's index count derived from the indexing rule: one more than the highest index of
 // a legal position. The table's counts hold these values; a test recomputes them.

@@ -1,4 +1,4 @@
-#include "tablebase/datacomp_write.h"
+#include "tbgen/datacomp_write.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,10 +8,10 @@
 #include "platform/platform.h"
 #include "tablebase/crc32.h"
 #include "tablebase/datacomp_read.h"
-#include "tablebase/datacomp_bits.h"
+#include "tbgen/bit_writer.h"
 #include "tablebase/datacomp_errors.h"
-#include "tablebase/datacomp_huffman.h"
-#include "tablebase/datacomp_parse.h"
+#include "tbgen/datacomp_huffman.h"
+#include "tbgen/datacomp_parse.h"
 
 namespace {
 

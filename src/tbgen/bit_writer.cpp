@@ -1,4 +1,4 @@
-#include "tablebase/datacomp_bits.h"
+#include "tbgen/bit_writer.h"
 
 #include <cstdlib>
 

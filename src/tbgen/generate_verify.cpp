@@ -1,4 +1,4 @@
-#include "tablebase/generate_verify.h"
+#include "tbgen/generate_verify.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include "board/piece_lists.h"
 #include "board/position.h"
 #include "board/root_ply.h"
-#include "tablebase/index_count.h"
+#include "tbgen/index_count.h"
 
 // Engine piece codes of the generator's kinds 1..6 (pawn .. queen, king).
 static const int CodeOfKind[7] = {0, WPawn, WKnight, WBishop, WRook, WQueen, WKing};

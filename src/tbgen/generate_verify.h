@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tablebase/generate_retro.h"
+#include "tbgen/generate_retro.h"
 
 // Checks [begin, end) of 2 × sideSize numbers; counts disagreements in job->mismatches.
 void GenVerifyRange(GenJob* job, uint64_t begin, uint64_t end);

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tablebase/datacomp_bits.h"
+#include "tbgen/bit_writer.h"
 #include "tablebase/datacomp_file.h"
 
 struct DatacompWriteStats {

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "tablebase/generate_position.h"
+#include "tbgen/generate_position.h"
 
 // Work values: 0 undecided (a draw once the work ends), GenBroken for numbers that stand
 // for no legal position, otherwise the distance in plies plus one: an odd distance is a win

@@ -1,4 +1,4 @@
-#include "tablebase/generate_position.h"
+#include "tbgen/generate_position.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "tablebase/generate_work.h"
+#include "tbgen/generate_work.h"
 
 #include <cstdio>
 #include <cstdlib>

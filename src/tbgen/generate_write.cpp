@@ -1,15 +1,15 @@
-#include "tablebase/generate_write.h"
+#include "tbgen/generate_write.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "tablebase/datacomp_write.h"
+#include "tbgen/datacomp_write.h"
 #include "tablebase/endgame_table.h"
-#include "tablebase/index_count.h"
+#include "tbgen/index_count.h"
 #include "tablebase/index_tables.h"
-#include "tablebase/table_values.h"
+#include "tbgen/table_values.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tablebase/generate_retro.h"
+#include "tbgen/generate_retro.h"
 
 // A pass over [0, count): the caller's runner may split it between threads.
 using GenWork = void (*)(void* arg, uint64_t begin, uint64_t end);

@@ -3,7 +3,7 @@
 // same directory takes up the saved tables instead of solving them again.
 #pragma once
 
-#include "tablebase/generate_tables.h"
+#include "tbgen/generate_tables.h"
 
 // Tables smaller than this stay in memory: saving them would gain little (five-piece
 // tables are larger, four-piece ones smaller).

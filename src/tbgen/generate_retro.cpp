@@ -1,4 +1,4 @@
-#include "tablebase/generate_retro.h"
+#include "tbgen/generate_retro.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "tablebase/generate_tables.h"
+#include "tbgen/generate_tables.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "tablebase/generate_verify.h"
-#include "tablebase/generate_work.h"
-#include "tablebase/generate_write.h"
-#include "tablebase/table_values.h"
+#include "tbgen/generate_verify.h"
+#include "tbgen/generate_work.h"
+#include "tbgen/generate_write.h"
+#include "tbgen/table_values.h"
 
 void GenSessionInit(GenSession* session, const GenHooks* hooks, const char* outDir) {
   memset(session, 0, sizeof *session);

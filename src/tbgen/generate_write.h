@@ -3,7 +3,7 @@
 // for symmetric records), split into parts where the record says so.
 #pragma once
 
-#include "tablebase/generate_tables.h"
+#include "tbgen/generate_tables.h"
 
 // Entries take two bytes when the record says so or when `longDistances` (a distance past
 // the 126 moves of a byte): the reader takes the width from the file's size. 1 when the
