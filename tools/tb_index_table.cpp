@@ -14,7 +14,7 @@ int main() {
          "// and the flag rule in index_count.cpp; a test recomputes both.\n"
          "#include \"tablebase/endgame_table.h\"\n\n"
          "#include <cstring>\n\n"
-         "#include \"tablebase/index_routines.h\"\n\n"
+         "#include \"tablebase/index_layout.h\"\n\n"
          "const EndgameRecord EndgameTable[EndgameRecordCount] = {\n"
          "    {0, nullptr, nullptr, \"kk\", 0, 0},\n");
   for (int r = 1; r < EndgameRecordCount; r++) {

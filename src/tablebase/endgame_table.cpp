@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "tablebase/index_routines.h"
+#include "tablebase/index_layout.h"
 
 const EndgameRecord EndgameTable[EndgameRecordCount] = {
     {0, nullptr, nullptr, "kk", 0, 0},

@@ -6,12 +6,8 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "tablebase/crc32.h"
 #include "tablebase/datacomp_read.h"
-#include "tbgen/bit_writer.h"
-#include "tablebase/datacomp_errors.h"
-#include "tbgen/datacomp_huffman.h"
-#include "tbgen/datacomp_parse.h"
+#include "tbgen/datacomp_encode.h"
 
 namespace {
 

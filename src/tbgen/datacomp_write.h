@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tbgen/bit_writer.h"
-#include "tablebase/datacomp_file.h"
+#include "tbgen/datacomp_encode.h"
+#include "tablebase/datacomp_read.h"
 
 struct DatacompWriteStats {
   uint64_t inputBytes;
@@ -18,7 +18,7 @@ struct DatacompWriteStats {
 };
 
 // Compresses `bytes` bytes (1 .. 2^31) into a new buffer (*out, released with free).
-// Returns 0 or an error code of datacomp_errors.h.
+// Returns 0 or an error code of datacomp_read.h.
 int CompressDatacomp(const uint8_t* data, uint64_t bytes, uint8_t** out, uint64_t* outBytes,
                      DatacompWriteStats* stats);
 // Compresses and writes a file; 1 when written, 0 with a message in `error`.

@@ -7,9 +7,7 @@
 
 #include "platform/platform.h"
 #include "tbgen/generate_verify.h"
-#include "tbgen/generate_work.h"
-#include "tbgen/generate_write.h"
-#include "tbgen/table_values.h"
+#include "tbgen/generate_files.h"
 
 void GenSessionInit(GenSession* session, const GenHooks* hooks, const char* outDir) {
   memset(session, 0, sizeof *session);

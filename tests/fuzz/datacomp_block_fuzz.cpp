@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "tablebase/datacomp_block.h"
+#include "tablebase/datacomp_code.h"
 #include "tablebase/datacomp_read.h"
 #include "tbgen/datacomp_write.h"
 

@@ -19,7 +19,7 @@
 #include "tablebase/generated_tables.h"
 #include "tablebase/registry.h"
 #include "tablebase/registry_fixture.h"
-#include "tablebase/table_read.h"
+#include "tablebase/probe.h"
 
 namespace {
 

@@ -7,10 +7,9 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "tablebase/crc32.h"
-#include "tablebase/datacomp_bits.h"
-#include "tbgen/bit_writer.h"
 #include "tablebase/datacomp_read.h"
+#include "tablebase/datacomp_code.h"
+#include "tbgen/datacomp_encode.h"
 #include "tbgen/datacomp_write.h"
 
 Bytes Compressed(const Bytes& data) {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "board/fen.h"
-#include "tbgen/generate_write.h"
+#include "tbgen/generate_files.h"
 
 namespace {
 

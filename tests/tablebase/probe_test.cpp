@@ -12,7 +12,6 @@
 #include "tablebase/probe.h"
 #include "tablebase/registry.h"
 #include "tablebase/registry_fixture.h"
-#include "tablebase/table_read.h"
 
 namespace {
 

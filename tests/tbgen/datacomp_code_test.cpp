@@ -5,11 +5,9 @@
 
 #include <vector>
 
-#include "tablebase/datacomp_bits.h"
-#include "tbgen/bit_writer.h"
 #include "tablebase/datacomp_code.h"
-#include "tablebase/datacomp_errors.h"
-#include "tbgen/datacomp_huffman.h"
+#include "tbgen/datacomp_encode.h"
+#include "tablebase/datacomp_read.h"
 #include "tbgen/datacomp_write.h"
 
 namespace {

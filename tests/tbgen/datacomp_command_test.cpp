@@ -11,7 +11,7 @@
 #include "tablebase/datacomp_files.h"
 #include "tablebase/registry.h"
 #include "tablebase/registry_fixture.h"
-#include "tablebase/table_read.h"
+#include "tablebase/probe.h"
 
 namespace {
 

@@ -11,14 +11,13 @@
 
 #include "kestrane.h"
 #include "platform/platform.h"
-#include "tablebase/datacomp_errors.h"
-#include "tablebase/datacomp_files.h"
 #include "tablebase/datacomp_read.h"
+#include "tablebase/datacomp_files.h"
 #include "tbgen/datacomp_write.h"
 #include "tablebase/generated_tables.h"
 #include "tablebase/registry.h"
 #include "tablebase/registry_fixture.h"
-#include "tablebase/table_read.h"
+#include "tablebase/probe.h"
 
 namespace {
 

@@ -7,10 +7,9 @@
 
 #include "tablebase/endgame_table.h"
 #include "tbgen/generate_tables.h"
-#include "tbgen/generate_write.h"
+#include "tbgen/generate_files.h"
 #include "tablebase/generated_tables.h"
 #include "tablebase/registry_fixture.h"
-#include "tbgen/table_values.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tbgen/generate_tables.h"
-#include "tbgen/generate_work.h"
+#include "tbgen/generate_files.h"
 #include "tablebase/generated_tables.h"
 #include "tablebase/registry_fixture.h"
 
