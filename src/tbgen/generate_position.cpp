@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tablebase/endgame_lookup.h"
+#include "tablebase/index_tables.h"
 
 namespace {
 
@@ -11,8 +12,9 @@ constexpr int RankOf0(int s) { return s >> 3; }
 constexpr int Transpose(int s) { return (s & 7) << 3 | s >> 3; }
 constexpr uint64_t Bit(int s) { return uint64_t(1) << s; }
 constexpr int Abs(int x) { return x < 0 ? -x : x; }
-constexpr uint16_t NoPair = 4000;
-constexpr int PawnlessPairs = 462, PawnPairs = 1806;
+
+// How two squares lie: on one rank or file, on one diagonal, or neither.
+enum LineKind : uint8_t { NoLine = 0, StraightLine = 1, DiagonalLine = 2 };
 
 // File and rank steps of the eight rays: rook directions first, then bishop ones.
 constexpr int RayStep[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
@@ -20,7 +22,7 @@ constexpr int RayStep[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}
 constexpr bool RayUp(int d) { return RayStep[d][1] * 8 + RayStep[d][0] > 0; }
 
 struct KingPairPlace {
-  uint16_t pair;  // NoPair when the kings touch or share a square
+  uint16_t pair;  // NoKingPair when the kings touch or share a square
   uint8_t symmetry;
   uint8_t twoImages;
 };
@@ -28,10 +30,10 @@ struct KingPairPlace {
 struct Geometry {
   uint64_t king[64], knight[64], pawnAttack[2][64];
   uint64_t between[64][64];  // squares strictly between two squares on a line
-  uint8_t line[64][64];      // 1 same rank or file, 2 same diagonal, 0 neither
+  uint8_t line[64][64];      // StraightLine, DiagonalLine or NoLine
   uint64_t ray[8][64];       // squares from s outwards: four rook directions, then four bishop ones
   uint16_t pair[2][64][64];  // [with pawns][White king][Black king], kings already brought home
-  uint8_t pairKing[2][2][PawnPairs];  // [with pawns][colour][pair]
+  uint8_t pairKing[2][2][PawnKingPairs];  // [with pawns][colour][pair]
   // Any two king squares: the pair number after the symmetry that brings the White king
   // home, that symmetry, and whether the transposed board is a second number.
   KingPairPlace place[2][64][64];
@@ -48,9 +50,9 @@ constexpr Geometry BuildGeometry() {
       if ((adf == 1 && adr == 2) || (adf == 2 && adr == 1)) g.knight[s] |= Bit(t);
       if (adf == 1 && dr == 1) g.pawnAttack[0][s] |= Bit(t);
       if (adf == 1 && dr == -1) g.pawnAttack[1][s] |= Bit(t);
-      int kind = s == t ? 0 : (df == 0 || dr == 0) ? 1 : adf == adr ? 2 : 0;
+      int kind = s == t ? NoLine : (df == 0 || dr == 0) ? StraightLine : adf == adr ? DiagonalLine : NoLine;
       g.line[s][t] = uint8_t(kind);
-      if (kind != 0) {
+      if (kind != NoLine) {
         int step = (dr > 0 ? 8 : dr < 0 ? -8 : 0) + (df > 0 ? 1 : df < 0 ? -1 : 0);
         for (int u = s + step; u != t; u += step) g.between[s][t] |= Bit(u);
       }
@@ -63,25 +65,15 @@ constexpr Geometry BuildGeometry() {
         g.ray[d][s] |= Bit(r * 8 + f);
   for (int p = 0; p < 2; p++)
     for (int a = 0; a < 64; a++)
-      for (int b = 0; b < 64; b++) g.pair[p][a][b] = NoPair;
-  int n = 0;
-  for (int w = 0; w < 64; w++) {
-    if (FileOf0(w) > 3 || RankOf0(w) > FileOf0(w)) continue;
-    for (int b = 0; b < 64; b++) {
-      if (b == w || (g.king[w] & Bit(b))) continue;
-      if (RankOf0(w) == FileOf0(w) && RankOf0(b) > FileOf0(b)) continue;
-      g.pairKing[0][0][n] = uint8_t(w), g.pairKing[0][1][n] = uint8_t(b);
-      g.pair[0][w][b] = uint16_t(n++);
-    }
-  }
-  n = 0;
-  for (int w = 0; w < 64; w++) {
-    if (FileOf0(w) > 3) continue;
-    for (int b = 0; b < 64; b++) {
-      if (b == w || (g.king[w] & Bit(b))) continue;
-      g.pairKing[1][0][n] = uint8_t(w), g.pairKing[1][1][n] = uint8_t(b);
-      g.pair[1][w][b] = uint16_t(n++);
-    }
+      for (int b = 0; b < 64; b++) g.pair[p][a][b] = NoKingPair;
+  for (int p = 0; p < 2; p++) {
+    int n = 0;
+    for (int w = 0; w < 64; w++)
+      for (int b = 0; b < 64; b++)
+        if (TbIsKingPair(p == 1, w, b)) {
+          g.pairKing[p][0][n] = uint8_t(w), g.pairKing[p][1][n] = uint8_t(b);
+          g.pair[p][w][b] = uint16_t(n++);
+        }
   }
   for (int m = 0; m < 8; m++)
     for (int s = 0; s < 64; s++) {
@@ -118,24 +110,28 @@ uint64_t Occupancy(const GenPos* pos) {
   return occ;
 }
 
-bool Attacks(int kind, int color, int from, int target, uint64_t occ) {
+}  // namespace
+
+bool GenAttacks(int kind, int color, int from, int target, uint64_t occ) {
   switch (kind) {
     case GenKing: return (Geo.king[from] & Bit(target)) != 0;
-    case 2: return (Geo.knight[from] & Bit(target)) != 0;
-    case 1: return (Geo.pawnAttack[color][from] & Bit(target)) != 0;
+    case TbKnight: return (Geo.knight[from] & Bit(target)) != 0;
+    case TbPawn: return (Geo.pawnAttack[color][from] & Bit(target)) != 0;
     default: {
       int line = Geo.line[from][target];
-      bool fits = (line == 1 && kind != 3) || (line == 2 && kind != 4);
+      bool fits = (line == StraightLine && kind != TbBishop) || (line == DiagonalLine && kind != TbRook);
       return fits && (Geo.between[from][target] & occ) == 0;
     }
   }
 }
 
+namespace {
+
 // Whether a man of `color` other than man `skip` attacks target.
 bool AttackedByOthers(const GenPos* pos, uint64_t occ, int target, int color, int skip) {
   for (int i = 0; i < pos->men; i++)
     if (i != skip && pos->color[i] == color && pos->sq[i] >= 0 &&
-        Attacks(pos->kind[i], color, pos->sq[i], target, occ))
+        GenAttacks(pos->kind[i], color, pos->sq[i], target, occ))
       return true;
   return false;
 }
@@ -163,7 +159,7 @@ int ManOn(const GenPos* pos, int s) {
 bool PawnBeside(const GenPos* pos, int s, int color) {
   for (int i = 0; i < pos->men; i++) {
     int t = pos->sq[i];
-    if (t >= 0 && pos->kind[i] == 1 && pos->color[i] == color && RankOf0(t) == RankOf0(s) &&
+    if (t >= 0 && pos->kind[i] == TbPawn && pos->color[i] == color && RankOf0(t) == RankOf0(s) &&
         Abs(FileOf0(t) - FileOf0(s)) == 1)
       return true;
   }
@@ -177,9 +173,9 @@ int PawnStep(int color) { return color == 0 ? 8 : -8; }
 // The squares a piece reaches from s (sliders stop at the first man, which is included).
 uint64_t Reach(int kind, int s, uint64_t occ) {
   if (kind == GenKing) return Geo.king[s];
-  if (kind == 2) return Geo.knight[s];
+  if (kind == TbKnight) return Geo.knight[s];
   uint64_t out = 0;
-  int first = kind == 3 ? 4 : 0, last = kind == 4 ? 4 : 8;
+  int first = kind == TbBishop ? 4 : 0, last = kind == TbRook ? 4 : 8;
   for (int d = first; d < last; d++) {
     uint64_t ray = Geo.ray[d][s], blockers = ray & occ;
     if (blockers) ray ^= Geo.ray[d][RayUp(d) ? __builtin_ctzll(blockers) : 63 - __builtin_clzll(blockers)];
@@ -196,7 +192,7 @@ int AddWithEnPassantVariants(const GenPos* q, GenPos* out, int n) {
   uint64_t occ = Occupancy(q);
   for (int j = 0; j < q->men; j++) {
     int s = q->sq[j];
-    if (s < 0 || q->kind[j] != 1 || q->color[j] != other || RankOf0(s) != DoubleStepRank(other)) continue;
+    if (s < 0 || q->kind[j] != TbPawn || q->color[j] != other || RankOf0(s) != DoubleStepRank(other)) continue;
     int behind = s - PawnStep(other);
     if ((occ & (Bit(behind) | Bit(behind - PawnStep(other)))) || !PawnBeside(q, s, mover)) continue;
     out[n] = *q;
@@ -268,7 +264,7 @@ void MaterialOfPosition(const GenPos* pos, GenMaterial* out, int* swapped) {
   BuildMaterial(counts, out);
 }
 
-uint64_t GenKingPairCount(const GenMaterial* mat) { return mat->pawns ? PawnPairs : PawnlessPairs; }
+uint64_t GenKingPairCount(const GenMaterial* mat) { return mat->pawns ? PawnKingPairs : PawnlessKingPairs; }
 
 uint64_t GenSideSize(const GenMaterial* mat) {
   uint64_t size = GenKingPairCount(mat);
@@ -278,7 +274,7 @@ uint64_t GenSideSize(const GenMaterial* mat) {
 
 int GenIndexOf(const GenMaterial* mat, const GenPos* pos, uint64_t out[2]) {
   const KingPairPlace& place = Geo.place[mat->pawns ? 1 : 0][pos->sq[0]][pos->sq[1]];
-  if (place.pair == NoPair) return 0;
+  if (place.pair == NoKingPair) return 0;
   int count = place.twoImages ? 2 : 1;
   for (int k = 0; k < count; k++) {
     // Both kings on the long diagonal: the transposed board keeps their pair number.
@@ -296,7 +292,7 @@ int GenIndexOf(const GenMaterial* mat, const GenPos* pos, uint64_t out[2]) {
 
 int GenPlainKingPair(const GenMaterial* mat, int whiteKing, int blackKing) {
   const KingPairPlace& place = Geo.place[mat->pawns ? 1 : 0][whiteKing][blackKing];
-  return place.pair == NoPair || place.symmetry != 0 || place.twoImages ? -1 : place.pair;
+  return place.pair == NoKingPair || place.symmetry != 0 || place.twoImages ? -1 : place.pair;
 }
 
 int GenDecodeSquares(const GenMaterial* mat, int side, uint64_t index, GenPos* out) {
@@ -316,7 +312,7 @@ int GenDecodeSquares(const GenMaterial* mat, int side, uint64_t index, GenPos* o
     out->kind[i] = mat->kind[i], out->color[i] = mat->color[i];
     if (i < 2) continue;
     int s = out->sq[i];
-    if (mat->kind[i] == 1) {
+    if (mat->kind[i] == TbPawn) {
       int home = mat->color[i] == 0 ? 0 : 7;
       if (RankOf0(s) == 7 - home) return 0;
       if (RankOf0(s) == home) {
@@ -395,7 +391,7 @@ int GenSuccessors(const GenPos* pos, GenPos out[GenMaxMoves]) {
     int s = pos->sq[i];
     if (s < 0 || pos->color[i] != mover) continue;
     unpinned = !inCheck && i != mover && (Geo.line[s][king] == 0 || KingSafeOn(pos, occ & ~Bit(s), mover));
-    if (pos->kind[i] != 1) {
+    if (pos->kind[i] != TbPawn) {
       uint64_t targets = Reach(pos->kind[i], s, occ) & ~own;
       while (targets) {
         int t = __builtin_ctzll(targets);
@@ -442,7 +438,7 @@ int GenPredecessors(const GenPos* pos, GenPos out[GenMaxMoves], int8_t movedMan[
   // En-passant variants need a pawn on each side; retractions change no kind.
   bool pawns[2] = {false, false};
   for (int i = 2; i < pos->men; i++)
-    if (pos->sq[i] >= 0 && pos->kind[i] == 1) pawns[pos->color[i]] = true;
+    if (pos->sq[i] >= 0 && pos->kind[i] == TbPawn) pawns[pos->color[i]] = true;
   bool variants = pawns[0] && pawns[1];
   // When the mover's other men do not attack the victim's king with man i lifted, only man
   // i on its earlier square can: one test instead of a scan of every man.
@@ -454,7 +450,7 @@ int GenPredecessors(const GenPos* pos, GenPos out[GenMaxMoves], int8_t movedMan[
     q.side = int8_t(mover);
     q.epMan = -1;
     uint64_t before = (occ & ~Bit(pos->sq[i])) | Bit(from);
-    bool legal = othersQuiet ? !Attacks(q.kind[i], mover, from, victimKing, before) : KingSafeOn(&q, before, victim);
+    bool legal = othersQuiet ? !GenAttacks(q.kind[i], mover, from, victimKing, before) : KingSafeOn(&q, before, victim);
     if (!legal) return;
     int first = n;
     if (variants) n = AddWithEnPassantVariants(&q, out, n);
@@ -470,7 +466,7 @@ int GenPredecessors(const GenPos* pos, GenPos out[GenMaxMoves], int8_t movedMan[
     int t = pos->sq[i];
     if (t < 0 || pos->color[i] != mover) continue;
     othersQuiet = !AttackedByOthers(pos, occ & ~Bit(t), victimKing, mover, i);
-    if (pos->kind[i] != 1) {
+    if (pos->kind[i] != TbPawn) {
       // Moves are reversible: the squares reached from t over empty squares.
       uint64_t sources = Reach(pos->kind[i], t, occ) & ~occ;
       while (sources) {

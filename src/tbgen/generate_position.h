@@ -5,8 +5,10 @@
 #pragma once
 #include <cstdint>
 
+#include "tablebase/endgame_table.h"
+
 constexpr int GenMaxMen = 5;     // kings included
-constexpr int GenKing = 6;       // piece kinds 1..5 as the tablebase lists, the king 6
+constexpr int GenKing = 6;       // piece kinds TbPawn..TbQueen (endgame_table.h), then the king
 constexpr int GenMaxMoves = 192; // successors or predecessors of one position
 
 // Man 0 is the White king, man 1 the Black king, then White's pieces and Black's, each
@@ -63,3 +65,8 @@ int ArrangeForMaterial(const GenMaterial* mat, const GenPos* pos, int swap, GenP
 int GenSuccessors(const GenPos* pos, GenPos out[GenMaxMoves]);
 int GenPredecessors(const GenPos* pos, GenPos out[GenMaxMoves], int8_t movedMan[GenMaxMoves]);
 bool GenInCheck(const GenPos* pos);
+
+// Whether a man of `kind` (TbPawn..TbQueen or GenKing) and `color` on `from` attacks
+// `target` with the squares of `occ` occupied (White pawns take upwards). The one attack
+// rule of the generator and of the legality of table positions.
+bool GenAttacks(int kind, int color, int from, int target, uint64_t occ);

@@ -126,7 +126,7 @@ int GenExitMaterials(const GenMaterial* mat, GenMaterial out[GenMaxExits], GenEx
       add(&p);
     }
     for (int i = 2; i < mat->men; i++) {
-      if (mat->kind[i] != 1 || i == taken) continue;
+      if (mat->kind[i] != TbPawn || i == taken) continue;
       for (int k = 2; k <= 5; k++) {
         GenPos q = p;
         q.kind[i] = int8_t(k);

@@ -48,7 +48,7 @@ static void ReadEnginePosition(const Position* pos, int side, uint32_t flags, Ge
   uint64_t pawns[2] = {0, 0}, occupied = 0;
   for (int i = 0; i < n; i++) {
     occupied |= uint64_t(1) << out->sq[i];
-    if (out->kind[i] == 1) pawns[out->color[i]] |= uint64_t(1) << out->sq[i];
+    if (out->kind[i] == TbPawn) pawns[out->color[i]] |= uint64_t(1) << out->sq[i];
   }
   if (!TbEnPassantIsPossible(side, pawns[side], pawns[side ^ 1], occupied, target - 1)) return;
   for (int i = 2; i < n; i++)
@@ -92,7 +92,7 @@ static void LayPieceLists(Position* pos, const GenPos* gp) {
     pos->listCode[c][index] = code;
     pos->entryOf[square] = uint8_t(index);
     pos->pieceCount[code]++;
-    if (gp->kind[i] == 1) continue;
+    if (gp->kind[i] == TbPawn) continue;
     PieceSlots* slots = &pos->slots[code];
     slots->entry[slots->count++] = uint8_t(index);
     slots->entry[slots->count] = 0;
@@ -177,7 +177,7 @@ static void ApplyMoveWord(const GenPos* before, const int8_t manAt[65], Move mov
   int to = MoveTo(move) - 1;
   for (int i = 2; i < out->men; i++) {
     int s = out->sq[i];
-    if (s >= 0 && out->kind[i] == 1 && out->color[i] == out->side && (s >> 3) == (to >> 3) &&
+    if (s >= 0 && out->kind[i] == TbPawn && out->color[i] == out->side && (s >> 3) == (to >> 3) &&
         ((s & 7) - (to & 7) == 1 || (to & 7) - (s & 7) == 1))
       out->epMan = int8_t(man);
   }

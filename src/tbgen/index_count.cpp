@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 
 #include "tablebase/endgame_lookup.h"
 #include "tablebase/endgame_table.h"
 #include "tablebase/index_tables.h"
 #include "tablebase/index_layout.h"
+#include "tbgen/generate_position.h"
 
 static uint64_t Bit(int sq) { return uint64_t(1) << sq; }
 
@@ -182,28 +182,6 @@ bool TbIndexToPosition(int record, int side, uint64_t index, int32_t* white, int
   return true;
 }
 
-static int FileDistance(int a, int b) { return std::abs((a & 7) - (b & 7)); }
-static int RankDistance(int a, int b) { return std::abs((a >> 3) - (b >> 3)); }
-
-// Whether a piece of `kind` (White pawns move up, Black ones down) on `from` attacks `to`.
-static bool Attacks(int kind, int side, int from, int to, uint64_t occupied) {
-  int df = FileDistance(from, to), dr = RankDistance(from, to);
-  switch (kind) {
-    case TbPawn: return df == 1 && to - from == (side == 0 ? 1 : -1) * 8 + ((to & 7) - (from & 7));
-    case TbKnight: return (df == 1 && dr == 2) || (df == 2 && dr == 1);
-    case TbBishop: if (df != dr) return false; break;
-    case TbRook: if (df != 0 && dr != 0) return false; break;
-    case TbQueen: if (df != dr && df != 0 && dr != 0) return false; break;
-    default: return false;
-  }
-  if (from == to) return false;
-  int fileStep = (to & 7) > (from & 7) ? 1 : (to & 7) < (from & 7) ? -1 : 0;
-  int rankStep = (to >> 3) > (from >> 3) ? 8 : (to >> 3) < (from >> 3) ? -8 : 0;
-  for (int sq = from + fileStep + rankStep; sq != to; sq += fileStep + rankStep)
-    if (occupied & (uint64_t(1) << sq)) return false;
-  return true;
-}
-
 bool TbPositionIsLegal(int record, int side, const int32_t* white, const int32_t* black,
                        int32_t epSquare) {
   if (!ValidRecordSide(record, side)) return false;
@@ -225,10 +203,10 @@ bool TbPositionIsLegal(int record, int side, const int32_t* white, const int32_t
     }
   }
   int ownKing = lists[side][0], otherKing = lists[1 - side][0];
-  if (FileDistance(ownKing, otherKing) <= 1 && RankDistance(ownKing, otherKing) <= 1) return false;
+  if (GenAttacks(GenKing, side, ownKing, otherKing, occupied)) return false;
   for (int kind = TbPawn; kind <= TbQueen; kind++)
     for (int j = 0; j < TbPieceCounts[record][side][kind]; j++)
-      if (Attacks(kind, side, lists[side][4 * kind + j], otherKing, occupied)) return false;
+      if (GenAttacks(kind, side, lists[side][4 * kind + j], otherKing, occupied)) return false;
   return epSquare == TbNoEnPassant || TbEnPassantIsPossible(side, sidePawns[side], sidePawns[1 - side], occupied, epSquare);
 }
 

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include "board/fen.h"
 #include "tablebase/endgame_table.h"
 #include "tablebase/generated_tables.h"
 #include "tbgen/generate_position.h"
@@ -111,23 +110,8 @@ namespace {
 // The generator position of a FEN with the men in the table's order; false when the FEN is
 // not a position of the table's material.
 bool PositionOfFen(const GenTable* table, const char* fen, GenPos* out) {
-  int8_t board[65];
-  RootState state{};
-  if (!ParseFen(fen, board, &state)) return false;
-  static const int KindOfCode[8] = {0, GenKing, 1, 2, 0, 3, 4, 5};
-  GenPos pos{};
-  int n = 2;
-  pos.epMan = -1;
-  pos.side = int8_t(state.side);
-  for (int s = 1; s <= 64; s++) {
-    if (board[s] == 0) continue;
-    int kind = KindOfCode[board[s] & 7], color = board[s] >> 3;
-    int man = kind == GenKing ? color : n++;
-    if (man >= GenMaxMen) return false;
-    pos.sq[man] = int8_t(s - 1), pos.kind[man] = int8_t(kind), pos.color[man] = int8_t(color);
-  }
-  pos.men = int8_t(n);
-  return ArrangeForMaterial(&table->mat, &pos, 0, out) == 1;
+  GenPos pos;
+  return GenPositionOfFen(fen, &pos) && ArrangeForMaterial(&table->mat, &pos, 0, out) == 1;
 }
 
 // Runs the forward check on the position's number with its stored value moved by `plies`;
