@@ -86,12 +86,12 @@ int ReadDatacompHeader(int64_t file, DatacompFile** out) {
   if (fileBytes < 0 || ReadFileAt(file, 0, fixed, DatacompFixedHeaderBytes) != DatacompFixedHeaderBytes)
     return DatacompShortRead;
   if (memcmp(fixed, DatacompBanner, DatacompBannerBytes) != 0) return DatacompBannerMismatch;
-  uint32_t headerBytes = BigEndian32(fixed + 64), exponent = fixed[70];
+  uint32_t headerBytes = BigEndian32(fixed + DatacompHeaderSizeField), exponent = fixed[DatacompExponentField];
   if (headerBytes < MinHeaderBytes || headerBytes > MaxHeaderBytes || exponent > MaxBlockExponent)
     return DatacompBadSizeField;
-  if (fixed[71] != DatacompDistances) return DatacompBadDistanceCount;
-  if (BigEndian32(fixed + 76) != DatacompConstant) return DatacompBadConstant;
-  uint32_t n = BigEndian32(fixed + 72);
+  if (fixed[DatacompDistanceCountField] != DatacompDistances) return DatacompBadDistanceCount;
+  if (BigEndian32(fixed + DatacompConstantField) != DatacompConstant) return DatacompBadConstant;
+  uint32_t n = BigEndian32(fixed + DatacompBlockCountField);
   if (headerBytes > uint64_t(fileBytes)) return DatacompHeaderPastEnd;
   // Every block takes at least one byte of the file and eight of the header.
   if (n == 0 || n > uint64_t(fileBytes) - headerBytes || n > (headerBytes - MinHeaderBytes) / 8)

@@ -72,6 +72,12 @@ constexpr int DatacompBannerBytes = 64;
 inline constexpr char DatacompBanner[DatacompBannerBytes] = "Kestrane compressed endgame table\r\n";
 constexpr uint32_t DatacompConstant = 0x004001F5;
 constexpr int DatacompFixedHeaderBytes = 80;
+// The fixed fields after the banner (32-bit fields big-endian).
+constexpr int DatacompHeaderSizeField = 64;     // bytes of the whole header
+constexpr int DatacompExponentField = 70;       // log2 of the block size
+constexpr int DatacompDistanceCountField = 71;  // DatacompDistances
+constexpr int DatacompBlockCountField = 72;
+constexpr int DatacompConstantField = 76;       // DatacompConstant
 
 // The error codes of compressed tablebase files, one per failure point.
 // Reading the header.

@@ -157,6 +157,86 @@ void FirstPrices(const uint8_t* data, uint64_t bytes, uint32_t* prices) {
 
 }  // namespace
 
+// Parses, codes and appends every block to `body`, its stored size to `sizes`; a block that
+// coding does not shrink is stored as it is. Returns 0 or DatacompOutOfMemory.
+static int WriteBlocks(const uint8_t* data, uint64_t bytes, uint32_t blocks, const uint32_t* distances,
+                       const uint32_t* prices, const WriteCode* code, ParseToken* tokens, BitWriter* body,
+                       uint32_t* sizes, DatacompWriteStats* stats) {
+  BitWriter block;
+  StartBitWriter(&block);
+  int status = 0;
+  for (uint32_t b = 0; b < blocks && !status; b++) {
+    const uint8_t* start = data + uint64_t(b) * BlockBytes;
+    uint32_t size = BlockSize(bytes, b);
+    int count = ParseBlock(start, size, distances, prices, tokens);
+    block.size = 0;
+    for (int i = 0; i < count; i++) {
+      PutSymbol(&block, code, tokens[i].symbol);
+      if (tokens[i].symbol >= 256) {
+        uint32_t length = uint32_t(tokens[i].length) + 1;
+        PutBits(&block, MatchExtraValue(length), MatchExtraBits(MatchLengthCode(length)));
+      }
+    }
+    PadToByte(&block);
+    if (block.failed) status = DatacompOutOfMemory;
+    // A coded block takes at least one byte (a code of one symbol costs no bits).
+    uint8_t zero = 0;
+    const uint8_t* stored = block.size ? block.bytes : &zero;
+    uint32_t storedSize = block.size ? uint32_t(block.size) : 1;
+    if (storedSize >= size) {  // the reader takes a block of its own size as stored
+      stored = start, storedSize = size;
+      stats->storedBlocks++;
+    }
+    for (uint32_t i = 0; i < storedSize; i++) PutBits(body, stored[i], 8);
+    sizes[b] = storedSize;
+  }
+  FreeBitWriter(&block);
+  return status;
+}
+
+// The header: fixed fields, zero per-block words, the packed sizes and distances, the code
+// lengths, and the CRC-32 of all that. Returns 0 or DatacompOutOfMemory.
+static int WriteHeader(BitWriter* header, uint64_t bytes, uint32_t blocks, const uint32_t* sizes,
+                       const uint32_t* distances, const WriteCode* code) {
+  uint8_t fixed[DatacompFixedHeaderBytes] = {};
+  memcpy(fixed, DatacompBanner, DatacompBannerBytes);
+  fixed[DatacompExponentField] = uint8_t(BlockExponent);
+  fixed[DatacompDistanceCountField] = uint8_t(DatacompDistances);
+  PutBigEndian(fixed + DatacompBlockCountField, blocks);
+  PutBigEndian(fixed + DatacompConstantField, DatacompConstant);
+  for (uint8_t byte : fixed) PutBits(header, byte, 8);
+  for (uint64_t i = 0; i < uint64_t(blocks) * 8; i++) PutBits(header, 0, 8);
+  for (uint32_t b = 0; b < blocks; b++) PutBits(header, sizes[b] & (BlockBytes - 1), int(BlockExponent));
+  PutBits(header, BlockSize(bytes, blocks - 1) & (BlockBytes - 1), int(BlockExponent));
+  for (int k = 0; k < DatacompDistances; k++) PutBits(header, distances[k], int(BlockExponent));
+  PadToByte(header);
+  WriteBlockCodeLengths(header, code->lengths);
+  PadToByte(header);
+  PutBits(header, 0, 32);  // room for the CRC
+  if (header->failed) return DatacompOutOfMemory;
+  uint32_t headerBytes = uint32_t(header->size);
+  PutBigEndian(header->bytes + DatacompHeaderSizeField, headerBytes);
+  PutBigEndian(header->bytes + headerBytes - 4, Crc32(header->bytes, headerBytes - 4));
+  return 0;
+}
+
+// The block index keeps offsets as 16-bit differences within groups of 16 blocks: eight
+// whole stored blocks in a row would not fit. Returns 0 or DatacompOffsetRange.
+static int CheckBlockOffsets(uint32_t headerBytes, const uint32_t* sizes, uint32_t blocks) {
+  uint64_t offset = headerBytes;
+  for (uint32_t g = 0; g * 16 < blocks; g++) {
+    uint64_t groupEnd = offset;
+    for (uint32_t b = g * 16; b < blocks && b < g * 16 + 16; b++) groupEnd += sizes[b];
+    uint64_t at = offset;
+    for (uint32_t b = g * 16; b < blocks && b < g * 16 + 16; b++) {
+      if (((b & 8) ? groupEnd - at : at - offset) > UINT16_MAX) return DatacompOffsetRange;
+      at += sizes[b];
+    }
+    offset = groupEnd;
+  }
+  return offset > UINT32_MAX ? DatacompOffsetRange : 0;
+}
+
 int CompressDatacomp(const uint8_t* data, uint64_t bytes, uint8_t** out, uint64_t* outBytes,
                      DatacompWriteStats* stats) {
   *out = nullptr;
@@ -176,8 +256,8 @@ int CompressDatacomp(const uint8_t* data, uint64_t bytes, uint8_t** out, uint64_
   uint32_t* sizes = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * blocks));
   WriteCode* code = static_cast<WriteCode*>(malloc(sizeof(WriteCode)));
   uint32_t prices[DatacompSymbols];
-  BitWriter body, block, header;
-  StartBitWriter(&body), StartBitWriter(&block), StartBitWriter(&header);
+  BitWriter body, header;
+  StartBitWriter(&body), StartBitWriter(&header);
   int status = 0;
   if (!tokens || !frequencies || !sizes || !code) status = DatacompOutOfMemory;
   if (!status) {
@@ -190,72 +270,11 @@ int CompressDatacomp(const uint8_t* data, uint64_t bytes, uint8_t** out, uint64_
     PricesOfLengths(code->lengths, prices);
     CountSymbols(data, bytes, blocks, 1, distances, prices, tokens, frequencies);
     MakeCode(frequencies, DatacompSymbols, code);
-    for (uint32_t b = 0; b < blocks && !status; b++) {
-      const uint8_t* start = data + uint64_t(b) * BlockBytes;
-      uint32_t size = BlockSize(bytes, b);
-      int count = ParseBlock(start, size, distances, prices, tokens);
-      block.size = 0;
-      for (int i = 0; i < count; i++) {
-        PutSymbol(&block, code, tokens[i].symbol);
-        if (tokens[i].symbol >= 256) {
-          uint32_t length = uint32_t(tokens[i].length) + 1;
-          PutBits(&block, MatchExtraValue(length), MatchExtraBits(MatchLengthCode(length)));
-        }
-      }
-      PadToByte(&block);
-      if (block.failed) status = DatacompOutOfMemory;
-      // A block that coding does not shrink is stored as it is; a coded block takes at least
-      // one byte (a code of one symbol costs no bits).
-      uint8_t zero = 0;
-      const uint8_t* stored = block.size ? block.bytes : &zero;
-      uint32_t storedSize = block.size ? uint32_t(block.size) : 1;
-      if (storedSize >= size) {  // the reader takes a block of its own size as stored
-        stored = start, storedSize = size;
-        stats->storedBlocks++;
-      }
-      for (uint32_t i = 0; i < storedSize; i++) PutBits(&body, stored[i], 8);
-      sizes[b] = storedSize;
-    }
+    status = WriteBlocks(data, bytes, blocks, distances, prices, code, tokens, &body, sizes, stats);
   }
-  if (!status) {
-    // The header: fixed fields, zero per-block words, the packed sizes and distances, the code
-    // lengths, and the CRC-32 of all that.
-    uint8_t fixed[DatacompFixedHeaderBytes] = {};
-    memcpy(fixed, DatacompBanner, DatacompBannerBytes);
-    fixed[70] = uint8_t(BlockExponent);
-    fixed[71] = uint8_t(DatacompDistances);
-    PutBigEndian(fixed + 72, blocks);
-    PutBigEndian(fixed + 76, DatacompConstant);
-    for (uint8_t byte : fixed) PutBits(&header, byte, 8);
-    for (uint64_t i = 0; i < uint64_t(blocks) * 8; i++) PutBits(&header, 0, 8);
-    for (uint32_t b = 0; b < blocks; b++) PutBits(&header, sizes[b] & (BlockBytes - 1), int(BlockExponent));
-    PutBits(&header, BlockSize(bytes, blocks - 1) & (BlockBytes - 1), int(BlockExponent));
-    for (int k = 0; k < DatacompDistances; k++) PutBits(&header, distances[k], int(BlockExponent));
-    PadToByte(&header);
-    WriteBlockCodeLengths(&header, code->lengths);
-    PadToByte(&header);
-    PutBits(&header, 0, 32);  // room for the CRC
-    if (header.failed || body.failed) status = DatacompOutOfMemory;
-  }
-  if (!status) {
-    uint32_t headerBytes = uint32_t(header.size);
-    PutBigEndian(header.bytes + 64, headerBytes);
-    PutBigEndian(header.bytes + headerBytes - 4, Crc32(header.bytes, headerBytes - 4));
-    // The block index keeps offsets as 16-bit differences within groups of 16 blocks: eight
-    // whole stored blocks in a row would not fit.
-    uint64_t offset = headerBytes;
-    for (uint32_t g = 0; g * 16 < blocks && !status; g++) {
-      uint64_t groupEnd = offset;
-      for (uint32_t b = g * 16; b < blocks && b < g * 16 + 16; b++) groupEnd += sizes[b];
-      uint64_t at = offset;
-      for (uint32_t b = g * 16; b < blocks && b < g * 16 + 16; b++) {
-        if (((b & 8) ? groupEnd - at : at - offset) > UINT16_MAX) status = DatacompOffsetRange;
-        at += sizes[b];
-      }
-      offset = groupEnd;
-    }
-    if (offset > UINT32_MAX) status = DatacompOffsetRange;
-  }
+  if (!status) status = WriteHeader(&header, bytes, blocks, sizes, distances, code);
+  if (!status && body.failed) status = DatacompOutOfMemory;
+  if (!status) status = CheckBlockOffsets(uint32_t(header.size), sizes, blocks);
   if (!status) {
     uint64_t total = header.size + body.size;
     uint8_t* file = static_cast<uint8_t*>(malloc(size_t(total)));
@@ -270,7 +289,7 @@ int CompressDatacomp(const uint8_t* data, uint64_t bytes, uint8_t** out, uint64_
       stats->headerBytes = uint32_t(header.size);
     }
   }
-  FreeBitWriter(&body), FreeBitWriter(&block), FreeBitWriter(&header);
+  FreeBitWriter(&body), FreeBitWriter(&header);
   free(tokens), free(frequencies), free(sizes), free(code);
   return status;
 }

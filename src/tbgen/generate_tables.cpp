@@ -149,15 +149,87 @@ static const GenTable* OutOfMemory(GenSession* session, GenTable* table) {
   return nullptr;
 }
 
+// A finished table joins the session: timed from `start`, and reported.
+static const GenTable* Join(GenSession* session, GenTable* table, GenSummary* summary, uint32_t start) {
+  summary->seconds = (TickCount() - start) / 1000.0;
+  session->tables[session->count++] = table;
+  if (session->done) session->done(session->hooks.state, summary);
+  return table;
+}
+
 // A table taken from the work directory joins the session as if solved.
 static const GenTable* Adopt(GenSession* session, GenTable* table, uint32_t start) {
   GenSummary summary;
   Summarise(table, &summary);
   summary.reused = 1;
-  summary.seconds = (TickCount() - start) / 1000.0;
-  session->tables[session->count++] = table;
-  if (session->done) session->done(session->hooks.state, &summary);
-  return table;
+  return Join(session, table, &summary, start);
+}
+
+static const GenTable* Generate(GenSession* session, const GenMaterial* mat);
+
+// The tables the job's captures and promotions lead to, generated first; 0 on failure.
+static int GenerateExits(GenSession* session, GenJob* job, const GenMaterial* mat) {
+  GenMaterial exitMats[GenMaxExits];
+  job->exitCount = GenExitMaterials(mat, exitMats, job->exits);
+  for (int k = 0; k < job->exitCount; k++) {
+    if (exitMats[k].men == 2) continue;
+    job->exits[k].table = Generate(session, &exitMats[k]);
+    if (!job->exits[k].table) return 0;
+  }
+  return 1;
+}
+
+// The table's two value arrays, two bytes an entry when a capture into a table of long
+// distances may give a value past one byte from the start; 0 when memory is short.
+static int AllocateValues(GenSession* session, const GenJob* job, GenTable* table) {
+  for (int k = 0; k < job->exitCount; k++)
+    if (job->exits[k].table && job->exits[k].table->maxValue + 1 > session->byteLimit) table->wide = 1;
+  size_t bytes = size_t(table->sideSize);
+  if (uint64_t(bytes) == table->sideSize && (!table->wide || bytes <= SIZE_MAX / 2)) {
+    table->value[0] = static_cast<uint8_t*>(malloc(table->wide ? 2 * bytes : bytes));
+    table->value[1] = static_cast<uint8_t*>(malloc(table->wide ? 2 * bytes : bytes));
+  }
+  return table->value[0] && table->value[1];
+}
+
+// Solves the job's table with its pending marks; 0 with session->error set on failure.
+static int SolveWithPending(GenSession* session, GenJob* job) {
+  size_t bytes = size_t(job->table->sideSize);
+  job->pending[0] = static_cast<uint8_t*>(malloc(bytes));
+  job->pending[1] = static_cast<uint8_t*>(malloc(bytes));
+  int sound = 0;
+  if (!job->pending[0] || !job->pending[1]) {
+    snprintf(session->error, sizeof session->error, "%s: not enough memory for %llu positions",
+             job->table->mat.name, (unsigned long long)(2 * job->table->sideSize));
+  } else {
+    sound = Solve(session, job);
+  }
+  free(job->pending[0]);
+  free(job->pending[1]);
+  return sound;
+}
+
+// A solved table written out (files, work directory) and joined to the session; null with
+// session->error set when a file cannot be written.
+static const GenTable* Keep(GenSession* session, GenTable* table, uint32_t start) {
+  GenSummary summary;
+  Summarise(table, &summary);
+  if (session->outDir) {
+    if (!GenWriteTableFiles(session, table, summary.twoByte)) {
+      FreeTable(table);
+      return nullptr;
+    }
+    summary.written = 1;
+  }
+  // Saved at once, so that a run cut short keeps every table it finished.
+  if (session->workDir && table->sideSize >= session->workMinSideSize) {
+    if (!GenSaveWork(session->workDir, table, session->error, sizeof session->error)) {
+      FreeTable(table);
+      return nullptr;
+    }
+    table->saved = 1;
+  }
+  return Join(session, table, &summary, start);
 }
 
 static const GenTable* Generate(GenSession* session, const GenMaterial* mat) {
@@ -184,16 +256,10 @@ static const GenTable* Generate(GenSession* session, const GenMaterial* mat) {
       return loaded == 1 ? Adopt(session, table, start) : OutOfMemory(session, table);
     }
   }
-  GenMaterial exitMats[GenMaxExits];
-  job->exitCount = GenExitMaterials(mat, exitMats, job->exits);
-  for (int k = 0; k < job->exitCount; k++) {
-    if (exitMats[k].men == 2) continue;
-    job->exits[k].table = Generate(session, &exitMats[k]);
-    if (!job->exits[k].table) {
-      free(job);
-      free(table);
-      return nullptr;
-    }
+  if (!GenerateExits(session, job, mat)) {
+    free(job);
+    free(table);
+    return nullptr;
   }
   start = TickCount();  // the tables it needs are done: time this one alone
   if (session->workDir && !GenMakeRoomFor(session, job)) {
@@ -201,56 +267,18 @@ static const GenTable* Generate(GenSession* session, const GenMaterial* mat) {
     free(table);
     return nullptr;
   }
-  // A capture into a table of long distances may give a value past one byte from the start.
-  for (int k = 0; k < job->exitCount; k++)
-    if (job->exits[k].table && job->exits[k].table->maxValue + 1 > session->byteLimit) table->wide = 1;
-  size_t bytes = size_t(table->sideSize);
-  if (uint64_t(bytes) == table->sideSize && (!table->wide || bytes <= SIZE_MAX / 2)) {
-    table->value[0] = static_cast<uint8_t*>(malloc(table->wide ? 2 * bytes : bytes));
-    table->value[1] = static_cast<uint8_t*>(malloc(table->wide ? 2 * bytes : bytes));
-  }
-  if (!table->value[0] || !table->value[1]) {
+  if (!AllocateValues(session, job, table)) {
     free(job);
     return OutOfMemory(session, table);
   }
   job->table = table;
-  job->pending[0] = static_cast<uint8_t*>(malloc(bytes));
-  job->pending[1] = static_cast<uint8_t*>(malloc(bytes));
-  int sound = 0;
-  if (!job->pending[0] || !job->pending[1]) {
-    snprintf(session->error, sizeof session->error, "%s: not enough memory for %llu positions", mat->name,
-             (unsigned long long)(2 * table->sideSize));
-  } else {
-    sound = Solve(session, job);
-  }
-  free(job->pending[0]);
-  free(job->pending[1]);
+  int sound = SolveWithPending(session, job);
   free(job);
   if (!sound) {
     FreeTable(table);
     return nullptr;
   }
-  GenSummary summary;
-  Summarise(table, &summary);
-  if (session->outDir) {
-    if (!GenWriteTableFiles(session, table, summary.twoByte)) {
-      FreeTable(table);
-      return nullptr;
-    }
-    summary.written = 1;
-  }
-  // Saved at once, so that a run cut short keeps every table it finished.
-  if (session->workDir && table->sideSize >= session->workMinSideSize) {
-    if (!GenSaveWork(session->workDir, table, session->error, sizeof session->error)) {
-      FreeTable(table);
-      return nullptr;
-    }
-    table->saved = 1;
-  }
-  summary.seconds = (TickCount() - start) / 1000.0;
-  session->tables[session->count++] = table;
-  if (session->done) session->done(session->hooks.state, &summary);
-  return table;
+  return Keep(session, table, start);
 }
 
 // The material of a name given with the stronger side first; 0 with a message otherwise.

@@ -183,6 +183,104 @@ static void ApplyMoveWord(const GenPos* before, const int8_t manAt[65], Move mov
   }
 }
 
+// Sets the engine board to `gp`: by moving one man when only the last man moved since
+// `held`, else by laying out the whole board. manAt maps a board square to its man (-1 none).
+static void PlaceOnEngineBoard(Position* pos, int8_t manAt[65], const GenPos* held, const GenPos* gp) {
+  if (held && OnlyLastManMoved(held, gp)) {
+    int last = gp->men - 1;
+    ShiftMan(pos, held->sq[last] + 1, gp->sq[last] + 1);
+    manAt[held->sq[last] + 1] = -1;
+    manAt[gp->sq[last] + 1] = int8_t(last);
+    return;
+  }
+  memset(pos->board, 0, sizeof pos->board);
+  memset(manAt, -1, 65);
+  pos->board[0] = -1;
+  for (int i = 0; i < gp->men; i++) {
+    pos->board[gp->sq[i] + 1] = int8_t(CodeOfKind[gp->kind[i]] + gp->color[i] * BlackBit);
+    manAt[gp->sq[i] + 1] = int8_t(i);
+  }
+  LayPieceLists(pos, gp);
+  BuildAttackTables(pos);
+}
+
+// Makes the root ply state of the board with `side` to move. *stackSide is the side the ply
+// stack was laid out for: while it stays, only the flags and the list windows are renewed.
+static void PrepareRootPly(Position* pos, int side, uint32_t flags, int* stackSide) {
+  PlyState* root = &pos->plies[0];
+  // Builds that check the engine's invariants need the whole root state at every position.
+  if (side != *stackSide || KESTRANE_CHECKS) {
+    pos->keyPtr = nullptr;
+    SetupRootPly(pos, side, flags);
+    *stackSide = side;
+    return;
+  }
+  // Keys, material and scores of the root do not bear on which moves are legal.
+  bool check = pos->attacks[side ^ 1].cell[pos->pieceList[side][0]].count != 0;
+  root->flags = flags | (check ? InCheckFlag : 0);
+  root->quietBase = root->quietCursor = pos->quietStack;
+  root->tacticalBase = root->tacticalCursor = pos->tacticalStack;
+  root->listsMade = 0, root->moveTotal = 0, root->moveStage = 0;
+}
+
+// One position being checked: its number, its men and the engine board's view of its king.
+struct VerifyNode {
+  const GenPos* gp;
+  uint64_t index;
+  int side;
+  const int8_t* manAt;
+  const AttackTable* enemy;
+  bool inCheck;
+  const AttackCell* checkers;
+  int kingSquare;
+};
+
+// The stored value of the position after a generated move, or -1 when the move is illegal.
+static int32_t ValueAfterMove(GenJob* job, Position* pos, const VerifyNode& node, Move move) {
+  const GenTable* table = job->table;
+  const GenPos& gp = *node.gp;
+  PlyState* root = &pos->plies[0];
+  GenPos after;
+  // The attack tables settle legality: a king may step to a square no enemy attacks, off any
+  // checking slider's line; another man may move unless that exposes its king to a slider
+  // behind it, and in check only to take or block the single checker. En passant empties a
+  // second square: that move is made to find out.
+  int from = MoveFrom(move), to = MoveTo(move);
+  if (move & (MoveEnPassant | MoveCastle)) {
+    root->move = move;
+    PlyState* next = MakeMove(pos, root);
+    if (next == nullptr) return -1;
+    ReadEnginePosition(pos, node.side ^ 1, next->flags, &after);
+    UnmakeMove(pos, root);
+    return GenLookup(job, &after);
+  }
+  if (PieceKind(MovePiece(move)) == WKing) {
+    if (node.enemy->cell[to].count != 0 ||
+        (node.inCheck && StaysOnCheckLine(pos, node.checkers, to, node.kingSquare)))
+      return -1;
+  } else if (!KeepsKingCovered(pos, &node.enemy->cell[from], from, to, node.kingSquare) ||
+             (node.inCheck && !AnswersCheck(pos, node.checkers, to, node.kingSquare))) {
+    return -1;
+  }
+  // The decoded position reads as its own number: a quiet move of a man other than a king
+  // changes that man's digit only, and a king step that needs no mirror the king pair's digit.
+  int man = node.manAt[from], pair = -1;
+  bool quiet = gp.epMan < 0 && node.manAt[to] < 0 && !(move & (MovePromoMask | MoveDoubleStep));
+  int pairShift = 6 * (gp.men - 2);
+  if (quiet && man < 2)
+    pair = GenPlainKingPair(&table->mat, man == 0 ? to - 1 : gp.sq[0], man == 1 ? to - 1 : gp.sq[1]);
+  if (quiet && man >= 2) {
+    uint64_t digit = uint64_t(1) << 6 * (gp.men - 1 - man);
+    return GenStoredValue(table, node.side ^ 1, node.index + uint64_t(to - from) * digit);
+  }
+  if (pair >= 0) {
+    uint64_t rest = node.index & ((uint64_t(1) << pairShift) - 1);
+    return GenStoredValue(table, node.side ^ 1, uint64_t(pair) << pairShift | rest);
+  }
+  ApplyMoveWord(&gp, node.manAt, move, &after);
+  return GenLookup(job, &after);
+}
+
 void GenVerifyRange(GenJob* job, uint64_t begin, uint64_t end) {
   GenTable* table = job->table;
   Position* pos = static_cast<Position*>(calloc(1, sizeof(Position)));
@@ -197,99 +295,33 @@ void GenVerifyRange(GenJob* job, uint64_t begin, uint64_t end) {
   for (uint64_t n = begin; n < end; n++) {
     int side = n >= table->sideSize ? 1 : 0;
     uint64_t index = n - side * table->sideSize;
-    GenPos gp, after;
+    GenPos gp;
     if (!GenDecode(&table->mat, side, index, &gp)) continue;
-    if (holding && OnlyLastManMoved(&held, &gp)) {
-      int last = gp.men - 1;
-      ShiftMan(pos, held.sq[last] + 1, gp.sq[last] + 1);
-      manAt[held.sq[last] + 1] = -1;
-      manAt[gp.sq[last] + 1] = int8_t(last);
-    } else {
-      memset(pos->board, 0, sizeof pos->board);
-      memset(manAt, -1, sizeof manAt);
-      pos->board[0] = -1;
-      for (int i = 0; i < gp.men; i++) {
-        pos->board[gp.sq[i] + 1] = int8_t(CodeOfKind[gp.kind[i]] + gp.color[i] * BlackBit);
-        manAt[gp.sq[i] + 1] = int8_t(i);
-      }
-      LayPieceLists(pos, &gp);
-      BuildAttackTables(pos);
-    }
+    PlaceOnEngineBoard(pos, manAt, holding ? &held : nullptr, &gp);
     held = gp;
     holding = true;
     uint32_t flags = 0;
     if (gp.epMan >= 0) flags = uint32_t(gp.sq[gp.epMan] + (gp.color[gp.epMan] == 0 ? -8 : 8) + 1);
+    PrepareRootPly(pos, side, flags, &stackSide);
     PlyState* root = &pos->plies[0];
-    // Builds that check the engine's invariants need the whole root state at every position.
-    if (side != stackSide || KESTRANE_CHECKS) {
-      pos->keyPtr = nullptr;
-      SetupRootPly(pos, side, flags);
-      stackSide = side;
-    } else {
-      // Keys, material and scores of the root do not bear on which moves are legal: only
-      // the flags and the list windows are renewed for the next position.
-      bool check = pos->attacks[side ^ 1].cell[pos->pieceList[side][0]].count != 0;
-      root->flags = flags | (check ? InCheckFlag : 0);
-      root->quietBase = root->quietCursor = pos->quietStack;
-      root->tacticalBase = root->tacticalCursor = pos->tacticalStack;
-      root->listsMade = 0, root->moveTotal = 0, root->moveStage = 0;
-    }
     GenerateMoves(pos, root, GenAll, 1);
-    const AttackTable& enemy = pos->attacks[side ^ 1];
-    bool inCheck = (root->flags & InCheckFlag) != 0;
     int kingSquare = gp.sq[side] + 1;
-    const AttackCell* checkers = &enemy.cell[kingSquare];
+    const AttackTable* enemy = &pos->attacks[side ^ 1];
+    const VerifyNode node{&gp, index, side, manAt, enemy, (root->flags & InCheckFlag) != 0,
+                          &enemy->cell[kingSquare], kingSquare};
     int legal = 0;
     uint16_t best = GenUndecided;
     for (MoveEntry* list : {root->tacticalBase, root->quietBase}) {
       for (MoveEntry* entry = list; entry->score != MoveListEnd; entry++) {
-        Move move = entry->move;
-        // The attack tables settle legality: a king may step to a square no enemy attacks,
-        // off any checking slider's line; another man may move unless that exposes its king
-        // to a slider behind it, and in check only to take or block the single checker. En
-        // passant empties a second square: that move is made to find out.
-        int from = MoveFrom(move), to = MoveTo(move);
-        uint16_t raw;
-        if (move & (MoveEnPassant | MoveCastle)) {
-          root->move = move;
-          PlyState* next = MakeMove(pos, root);
-          if (next == nullptr) continue;
-          ReadEnginePosition(pos, side ^ 1, next->flags, &after);
-          UnmakeMove(pos, root);
-          raw = GenLookup(job, &after);
-        } else {
-          if (PieceKind(MovePiece(move)) == WKing) {
-            if (enemy.cell[to].count != 0 || (inCheck && StaysOnCheckLine(pos, checkers, to, kingSquare))) continue;
-          } else if (!KeepsKingCovered(pos, &enemy.cell[from], from, to, kingSquare) ||
-                     (inCheck && !AnswersCheck(pos, checkers, to, kingSquare))) {
-            continue;
-          }
-          // The decoded position reads as its own number: a quiet move of a man other than a
-          // king changes that man's digit only, and a king step that needs no mirror the
-          // king pair's digit.
-          int man = manAt[from], pair = -1;
-          bool quiet = gp.epMan < 0 && manAt[to] < 0 && !(move & (MovePromoMask | MoveDoubleStep));
-          int pairShift = 6 * (gp.men - 2);
-          if (quiet && man < 2)
-            pair = GenPlainKingPair(&table->mat, man == 0 ? to - 1 : gp.sq[0], man == 1 ? to - 1 : gp.sq[1]);
-          if (quiet && man >= 2) {
-            uint64_t digit = uint64_t(1) << 6 * (gp.men - 1 - man);
-            raw = GenStoredValue(table, side ^ 1, index + uint64_t(to - from) * digit);
-          } else if (pair >= 0) {
-            uint64_t rest = index & ((uint64_t(1) << pairShift) - 1);
-            raw = GenStoredValue(table, side ^ 1, uint64_t(pair) << pairShift | rest);
-          } else {
-            ApplyMoveWord(&gp, manAt, move, &after);
-            raw = GenLookup(job, &after);
-          }
-        }
+        int32_t raw = ValueAfterMove(job, pos, node, entry->move);
+        if (raw < 0) continue;
         if (raw == GenBroken) job->mismatches.fetch_add(1, std::memory_order_relaxed);
-        uint16_t v = GenMoverValue(raw);
+        uint16_t v = GenMoverValue(uint16_t(raw));
         if (legal == 0 || GenPreference(v) > GenPreference(best)) best = v;
         legal++;
       }
     }
-    uint16_t expected = legal > 0 ? best : inCheck ? 1 : GenUndecided;
+    uint16_t expected = legal > 0 ? best : node.inCheck ? 1 : GenUndecided;
     if (GenStoredValue(table, side, index) != expected) {
       if (job->mismatches.fetch_add(1, std::memory_order_relaxed) == 0)
         job->firstMismatch.store(n, std::memory_order_relaxed);
