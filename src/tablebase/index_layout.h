@@ -51,7 +51,6 @@ uint64_t TbEncode(const TbSideLayout& layout, const int32_t* white, const int32_
 // probes, table positions and the generator's check.
 bool TbEnPassantIsPossible(int side, uint64_t ownPawns, uint64_t otherPawns, uint64_t occupied, int32_t epSquare);
 
-
 inline int TbKingPairCount(bool pawns) { return pawns ? PawnKingPairs : PawnlessKingPairs; }
 // Where a group's first square sits in a side's square list (24 entries: king, then 4 per kind).
 inline int TbGroupListOffset(const TbGroup& g) { return 4 * g.kind; }

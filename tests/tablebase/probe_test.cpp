@@ -22,7 +22,6 @@ int Record(const char* name) {
   return record;
 }
 
-
 class TbProbe : public TablebaseFixture {};
 
 TEST_F(TbProbe, WrittenResultsDecodeExactly) {
@@ -297,62 +296,48 @@ TEST_F(TbProbe, CheckmateScoresAsCheckmateFromEitherWidth) {
 }
 
 // Four threads probing at once, while a fifth closes the files between probes.
-TEST_F(TbProbe, FourThreadsProbeAtOnce) {
-  const int krk = Record("krk"), kqkr = Record("kqkr");
-  WriteTableFiles(dir.path, krk);
-  WriteTableFiles(dir.path, kqkr);
-  const char* fens[] = {"8/8/8/3k4/8/8/8/K6R w - - 0 1", "8/8/8/3k4/8/8/8/K6R b - - 0 1",
-                        "7r/8/8/3k4/8/8/1Q6/K7 w - - 0 1", "7r/8/8/3k4/8/8/1Q6/K7 b - - 0 1"};
-  const int32_t results[] = {12, -11, 25, -24};
+// Four positions of krk and kqkr, both sides to move, and their results.
+const char* const FourFens[] = {"8/8/8/3k4/8/8/8/K6R w - - 0 1", "8/8/8/3k4/8/8/8/K6R b - - 0 1",
+                                "7r/8/8/3k4/8/8/1Q6/K7 w - - 0 1", "7r/8/8/3k4/8/8/1Q6/K7 b - - 0 1"};
+const int32_t FourResults[] = {12, -11, 25, -24};
+
+// Writes the krk and kqkr files holding FourResults; args gets the four positions.
+void WriteFourResults(const std::string& directory, ProbeArgs args[4]) {
+  const int krk = EndgameRecordByName("krk"), kqkr = EndgameRecordByName("kqkr");
+  WriteTableFiles(directory, krk);
+  WriteTableFiles(directory, kqkr);
   for (int i = 0; i < 4; ++i) {
-    ProbeArgs args = ProbeArgsOfFen(fens[i]);
-    int record = i < 2 ? krk : kqkr;
-    WriteResult(dir.path, record, args.side, IndexOfPosition(record, args), results[i]);
+    args[i] = ProbeArgsOfFen(FourFens[i]);
+    const int record = i < 2 ? krk : kqkr;
+    WriteResult(directory, record, args[i].side, IndexOfPosition(record, args[i]), FourResults[i]);
   }
-  InitExtern(dir.path);
-  std::atomic<int> wrong{0}, running{4};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t)
-    threads.emplace_back([&, t] {
-      for (int n = 0; n < 2000; ++n) {
-        int i = (t + n) % 4;
-        int32_t result = 0;
-        if (Probe(ProbeArgsOfFen(fens[i]), &result) != 1 || result != results[i]) wrong++;
-        if (TBMaxPiece() != 4) wrong++;
-      }
-      running--;
-    });
-  threads.emplace_back([&] {
-    while (running.load() > 0) {
-      TBNewGame();
-      std::this_thread::yield();
-    }
-  });
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(wrong.load(), 0);
 }
 
-}  // namespace
+TEST_F(TbProbe, FourThreadsProbeAtOnce) {
+  ProbeArgs args[4];
+  WriteFourResults(dir.path, args);
+  InitExtern(dir.path);
+  int wrong = ReadWhileFilesClose(4, [&](int t) {
+    int misses = 0;
+    for (int n = 0; n < 2000; ++n) {
+      int i = (t + n) % 4;
+      int32_t result = 0;
+      if (Probe(ProbeArgsOfFen(FourFens[i]), &result) != 1 || result != FourResults[i]) misses++;
+      if (TBMaxPiece() != 4) misses++;
+    }
+    return misses;
+  });
+  EXPECT_EQ(wrong, 0);
+}
 
 // Probes from four host threads while a fifth drops the tablebases and registers them again:
 // every probe answers right or not at all, and none reads what the other thread frees.
-namespace {
-
 class TbProbeRace : public TablebaseFixture {};
 
 TEST_F(TbProbeRace, ProbesSurviveExitAndRegistration) {
-  const int krk = EndgameRecordByName("krk"), kqkr = EndgameRecordByName("kqkr");
-  WriteTableFiles(dir.path, krk);
-  WriteTableFiles(dir.path, kqkr);
-  const char* fens[] = {"8/8/8/3k4/8/8/8/K6R w - - 0 1", "8/8/8/3k4/8/8/8/K6R b - - 0 1",
-                        "7r/8/8/3k4/8/8/1Q6/K7 w - - 0 1", "7r/8/8/3k4/8/8/1Q6/K7 b - - 0 1"};
-  const int32_t results[] = {12, -11, 25, -24};
   ProbeArgs args[4];
-  for (int i = 0; i < 4; ++i) {
-    args[i] = ProbeArgsOfFen(fens[i]);
-    const int record = i < 2 ? krk : kqkr;
-    WriteResult(dir.path, record, args[i].side, IndexOfPosition(record, args[i]), results[i]);
-  }
+  WriteFourResults(dir.path, args);
+  const int32_t* results = FourResults;
   ASSERT_EQ(InitExtern(dir.path), 4);
   std::atomic<int> wrong{0}, answered{0}, cycling{1};
   std::vector<std::thread> threads;

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
+#include <thread>
 
 #include "api/startup.h"
 #include "board/fen.h"
@@ -150,4 +152,22 @@ ProbeArgs ColourSwapped(const ProbeArgs& args) {
   swapped.side = args.side ^ 1;
   swapped.ep = args.ep ? args.ep ^ 56 : 0;
   return swapped;
+}
+
+int ReadWhileFilesClose(int readers, const std::function<int(int thread)>& read) {
+  std::atomic<int> wrong{0}, running{readers};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < readers; ++t)
+    threads.emplace_back([&, t] {
+      wrong += read(t);
+      running--;
+    });
+  threads.emplace_back([&] {
+    while (running.load() > 0) {
+      TBNewGame();
+      std::this_thread::yield();
+    }
+  });
+  for (std::thread& thread : threads) thread.join();
+  return wrong.load();
 }
