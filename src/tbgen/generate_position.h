@@ -9,7 +9,6 @@
 
 constexpr int GenMaxMen = 5;     // kings included
 constexpr int GenKing = 6;       // piece kinds TbPawn..TbQueen (endgame_table.h), then the king
-constexpr int GenMaxMoves = 192; // successors or predecessors of one position
 
 // Man 0 is the White king, man 1 the Black king, then White's pieces and Black's, each
 // side strongest first (queen, rook, bishop, knight, pawn).
@@ -59,14 +58,5 @@ int GenDecodeSquares(const GenMaterial* mat, int side, uint64_t index, GenPos* o
 // `swap`): 1 when the material matches.
 int ArrangeForMaterial(const GenMaterial* mat, const GenPos* pos, int swap, GenPos* out);
 
-// Legal successors, and the positions (legal, side to move the mover) from which a
-// non-capturing, non-promoting move leads here, ep-variants included, with the man that
-// moved into each.
-int GenSuccessors(const GenPos* pos, GenPos out[GenMaxMoves]);
-int GenPredecessors(const GenPos* pos, GenPos out[GenMaxMoves], int8_t movedMan[GenMaxMoves]);
-bool GenInCheck(const GenPos* pos);
-
-// Whether a man of `kind` (TbPawn..TbQueen or GenKing) and `color` on `from` attacks
-// `target` with the squares of `occ` occupied (White pawns take upwards). The one attack
-// rule of the generator and of the legality of table positions.
-bool GenAttacks(int kind, int color, int from, int target, uint64_t occ);
+// The step of a pawn of that colour.
+inline int GenPawnStep(int color) { return color == 0 ? 8 : -8; }

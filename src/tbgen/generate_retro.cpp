@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tbgen/generate_moves.h"
+
 static uint16_t LoadValue(const GenTable* table, int side, uint64_t number) {
   if (table->wide) return std::atomic_ref<uint16_t>(GenWords(table, side)[number]).load(std::memory_order_relaxed);
   uint8_t v = std::atomic_ref<uint8_t>(table->value[side][number]).load(std::memory_order_relaxed);

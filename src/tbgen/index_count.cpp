@@ -10,7 +10,7 @@
 #include "tablebase/endgame_table.h"
 #include "tablebase/index_tables.h"
 #include "tablebase/index_layout.h"
-#include "tbgen/generate_position.h"
+#include "tbgen/generate_moves.h"
 
 static uint64_t Bit(int sq) { return uint64_t(1) << sq; }
 
