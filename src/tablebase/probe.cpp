@@ -7,15 +7,13 @@
 #include "tablebase/index_layout.h"
 #include "tablebase/registry.h"
 
-constexpr int SquareListSize = 24;
-
 // The squares used by the counts are on the board, on different squares, with no pawn on
 // the first or last rank.
 static int SquaresAreSound(const int32_t* counts, const int32_t* white, const int32_t* black) {
   uint64_t occupied = 0;
   for (int color = 0; color < 2; ++color) {
     const int32_t* list = color == 0 ? white : black;
-    for (int entry = 0; entry < SquareListSize; ++entry) {
+    for (int entry = 0; entry < TbSquareListSize; ++entry) {
       int kind = entry / 4;
       if (kind > 0 && entry % 4 >= counts[color * 5 + kind - 1]) continue;
       if (kind == 0 && entry > 0) continue;
@@ -104,7 +102,7 @@ int ProbeTablebaseList(const int32_t* counts, const int32_t* white, const int32_
 }
 
 int ProbeTablebaseResult(Position* pos, PlyState* ps, int32_t* result) {
-  int32_t counts[10] = {}, squares[2][SquareListSize] = {};
+  int32_t counts[10] = {}, squares[2][TbSquareListSize] = {};
   for (int color = 0; color < 2; ++color) {
     const uint8_t* list = pos->pieceList[color];
     squares[color][0] = list[0] - 1;

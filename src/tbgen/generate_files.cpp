@@ -57,9 +57,9 @@ void UnsetRange(void* arg, uint64_t begin, uint64_t end) {
 }
 
 // The record's square lists of a generator position.
-void ListsOfPosition(const GenPos* pos, int32_t white[24], int32_t black[24], int32_t* ep) {
+void ListsOfPosition(const GenPos* pos, int32_t white[TbSquareListSize], int32_t black[TbSquareListSize], int32_t* ep) {
   int used[2][6] = {};
-  for (int i = 0; i < 24; i++) white[i] = black[i] = 0;
+  for (int i = 0; i < TbSquareListSize; i++) white[i] = black[i] = 0;
   for (int i = 0; i < pos->men; i++) {
     int32_t* list = pos->color[i] == 0 ? white : black;
     int kind = pos->kind[i];
@@ -78,7 +78,7 @@ void ScatterRange(void* arg, uint64_t begin, uint64_t end) {
     uint16_t value = GenStoredValue(table, job->side, n);
     if (value == GenBroken) continue;
     GenPos pos;
-    int32_t white[24], black[24], ep;
+    int32_t white[TbSquareListSize], black[TbSquareListSize], ep;
     if (!GenDecodeSquares(&table->mat, job->side, n, &pos)) {
       NoteFault(job, job->count);
       continue;
@@ -105,7 +105,7 @@ void ClosingRange(void* arg, uint64_t begin, uint64_t end) {
   FillJob* job = static_cast<FillJob*>(arg);
   for (uint64_t index = begin; index < end; index++) {
     if (LoadEntry(job, index) != UnsetCode(job)) continue;
-    int32_t white[24], black[24], ep;
+    int32_t white[TbSquareListSize], black[TbSquareListSize], ep;
     if (TbIndexToPosition(job->record, job->side, index, white, black, &ep) &&
         TbPositionIsLegal(job->record, job->side, white, black, ep))
       NoteFault(job, index);

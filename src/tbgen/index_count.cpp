@@ -143,7 +143,7 @@ bool TbDecode(const TbSideLayout& L, uint64_t index, int32_t* white, int32_t* bl
   }
   int32_t* lists[2] = {white, black};
   int undo = L.mirrorRanks ? 56 : 0;
-  for (int i = 0; i < 24; i++) white[i] = black[i] = 0;
+  for (int i = 0; i < TbSquareListSize; i++) white[i] = black[i] = 0;
   lists[L.sideToMove][0] = own ^ undo;
   lists[1 - L.sideToMove][0] = other ^ undo;
   for (int g = 0; g < L.groupCount; g++)
@@ -172,9 +172,9 @@ bool TbIndexToPosition(int record, int side, uint64_t index, int32_t* white, int
   if (!IsSymmetric(record) || side == 0)
     return TbDecode(TbLayouts[record][side], index, white, black, epSquare);
   // Black to move in a symmetric record: the colour-swapped, rank-mirrored position.
-  int32_t w[24], b[24], ep;
+  int32_t w[TbSquareListSize], b[TbSquareListSize], ep;
   if (!TbDecode(TbLayouts[record][0], index, w, b, &ep)) return false;
-  for (int i = 0; i < 24; i++) {
+  for (int i = 0; i < TbSquareListSize; i++) {
     white[i] = b[i] ^ 56;
     black[i] = w[i] ^ 56;
   }
@@ -215,7 +215,7 @@ uint64_t TbDerivedIndexCount(int record, int side) {
   BuildTablebaseIndexTables();
   if (IsSymmetric(record)) side = 0;
   const TbSideLayout& layout = TbLayouts[record][side];
-  int32_t white[24], black[24], ep;
+  int32_t white[TbSquareListSize], black[TbSquareListSize], ep;
   for (uint64_t index = layout.fullCount; index-- > 0;) {
     if (TbDecode(layout, index, white, black, &ep) &&
         TbPositionIsLegal(record, side, white, black, ep))
