@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -170,4 +171,18 @@ int ReadWhileFilesClose(int readers, const std::function<int(int thread)>& read)
   });
   for (std::thread& thread : threads) thread.join();
   return wrong.load();
+}
+
+std::string KestraneProgram() { return KESTRANE_PROGRAM; }
+
+CommandRun RunShell(const std::string& command) {
+  CommandRun run{"", -1};
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
+  int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
 }

@@ -57,6 +57,16 @@ int32_t Probe(const ProbeArgs& args, int32_t* result);  // TBProbeList
 // wrong answers it met).
 int ReadWhileFilesClose(int readers, const std::function<int(int thread)>& read);
 
+// The kestrane program built with the tests.
+std::string KestraneProgram();
+// A shell command run to its end: standard output and error together, and the exit status
+// (-1 when it did not exit).
+struct CommandRun {
+  std::string out;
+  int status;
+};
+CommandRun RunShell(const std::string& command);
+
 // Open file descriptors of this process.
 int OpenFileCount();
 

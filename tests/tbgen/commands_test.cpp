@@ -17,23 +17,8 @@
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string output;  // standard error and output together
-};
-
 // Runs the kestrane program built with the tests.
-Outcome RunKestrane(const std::string& arguments) {
-  std::string command = std::string(KESTRANE_PROGRAM) + " " + arguments + " 2>&1";
-  Outcome outcome{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return outcome;
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe)) outcome.output += buffer;
-  int status = pclose(pipe);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
-}
+CommandRun RunKestrane(const std::string& arguments) { return RunShell(KestraneProgram() + " " + arguments); }
 
 off_t FileSize(const std::string& path) {
   struct stat info;
@@ -57,25 +42,25 @@ class TbGenCommand : public ::testing::Test {
 };
 
 TEST_F(TbGenCommand, WritesBothSidesAndOneLinePerTable) {
-  Outcome run = RunKestrane("tb gen --out " + dir + " krk");
-  EXPECT_EQ(run.status, 0) << run.output;
+  CommandRun run = RunKestrane("tb gen --out " + dir + " krk");
+  EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(FileSize(dir + "/krk.nbw"), 27030);
   EXPECT_EQ(FileSize(dir + "/krk.nbb"), 28644);
-  EXPECT_NE(run.output.find("krk"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("longest win 16"), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find('\r'), std::string::npos) << "no progress bar when stderr is not a terminal";
+  EXPECT_NE(run.out.find("krk"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("longest win 16"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\r'), std::string::npos) << "no progress bar when stderr is not a terminal";
 }
 
 // --plan names every table a generation makes, each once, after the tables it reads, and
 // writes nothing.
 TEST_F(TbGenCommand, PlanListsTablesInTheOrderMade) {
-  Outcome run = RunKestrane("tb gen --plan --out " + dir + " kqkp");
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.output, "knk\nkqk\nkqkn\nkbk\nkqkb\nkrk\nkqkr\nkqkq\nkpk\nkqkp\n");
+  CommandRun run = RunKestrane("tb gen --plan --out " + dir + " kqkp");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "knk\nkqk\nkqkn\nkbk\nkqkb\nkrk\nkqkr\nkqkq\nkpk\nkqkp\n");
   EXPECT_EQ(FileSize(dir + "/kqk.nbw"), -1);
   run = RunKestrane("tb gen --plan krkq");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.output.find("stronger side first"), std::string::npos) << run.output;
+  EXPECT_NE(run.out.find("stronger side first"), std::string::npos) << run.out;
 }
 
 TEST_F(TbGenCommand, RefusesWhatItCannotMake) {
@@ -98,9 +83,9 @@ TEST_F(TbGenCommand, RefusesWhatItCannotMake) {
     std::string arguments = c.arguments;
     size_t at = arguments.find("DIR");
     if (at != std::string::npos) arguments.replace(at, 3, dir);
-    Outcome run = RunKestrane(arguments);
-    EXPECT_EQ(run.status, c.status) << c.arguments << ": " << run.output;
-    EXPECT_NE(run.output.find(c.says), std::string::npos) << c.arguments << ": " << run.output;
+    CommandRun run = RunKestrane(arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments << ": " << run.out;
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << c.arguments << ": " << run.out;
   }
 }
 
@@ -124,9 +109,9 @@ TEST_F(DatacompCommand, CompressedCopiesReadLikeThePlainFiles) {
       for (size_t i = 0; i < plain.size(); i++) plain[i] = uint8_t(i % 64 < 20 ? i % 5 : 0);
       WriteBytes(dir.File(TableFileName(krk, side)), plain);
     }
-    Outcome run = RunKestrane(std::string("tb compress ") + c.options + dir.path);
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("total: 2 files"), std::string::npos) << run.output;
+    CommandRun run = RunKestrane(std::string("tb compress ") + c.options + dir.path);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("total: 2 files"), std::string::npos) << run.out;
     for (int side = 0; side < 2; side++) {
       EXPECT_TRUE(Exists(dir.File(TableFileName(krk, side) + ".emd")));
       EXPECT_EQ(Exists(dir.File(TableFileName(krk, side))), c.plainKept);
@@ -147,9 +132,9 @@ TEST_F(DatacompCommand, CompressedCopiesReadLikeThePlainFiles) {
 }
 
 TEST_F(DatacompCommand, MissingDirectoryIsReported) {
-  Outcome run = RunKestrane("tb compress " + dir.File("absent"));
+  CommandRun run = RunKestrane("tb compress " + dir.File("absent"));
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.output.find("cannot open directory"), std::string::npos) << run.output;
+  EXPECT_NE(run.out.find("cannot open directory"), std::string::npos) << run.out;
   EXPECT_EQ(RunKestrane("tb compress").status, 2);
 }
 
