@@ -1,5 +1,6 @@
 // Tablebase probes: a position given as piece counts and square lists, answered with its
-// exact result; and the same for a search position, whose lists are made here.
+// exact result; the same for a search position, whose lists are made here; and the raw
+// value of one table entry, read through the block cache.
 #pragma once
 #include <cstdint>
 
@@ -23,7 +24,6 @@ constexpr int32_t CheckmatedResult = -32767;
 // The move lists above ps's cursors serve as scratch; the position is left as it was.
 int ProbeTablebaseResult(Position* pos, PlyState* ps, int32_t* result);
 
-// Reading one value of a registered tablebase file side through the block cache.
 // Raw values: two-byte tables give their signed 16-bit entry; one-byte entries b are
 // widened so that both kinds decode alike (b of 1..126 -> b + 32640, -126..-1 -> b - 32640,
 // 127 -> 32767, -127 -> -32640, -128 -> 32640). 32767 stands for "no value".

@@ -1,6 +1,7 @@
 // The registry of tablebase files: which file parts of which endgame sides were found and
 // checked, their open handles and locks, and the largest number of pieces available. Its
-// table runs parallel to EndgameTable (the same record numbers).
+// table runs parallel to EndgameTable (the same record numbers). Also the spin locks and the
+// readers-and-writer gate that guard the tablebase state.
 #pragma once
 #include <cstdint>
 
