@@ -70,14 +70,14 @@ constexpr KingPairGeometry BuildGeometry() {
 
 constexpr KingPairGeometry Geo = BuildGeometry();
 
-const char KindLetters[] = " pnbrqk";  // by kind 1..6
+const char KindLetters[] = " pnbrqk";  // by kind, TbPawn..TbQueen then GenKing
 
 }  // namespace
 
 uint32_t MaterialKeyOf(const GenPos* pos) {
   uint32_t key = 0;
   for (int i = 0; i < pos->men; i++)
-    if (pos->sq[i] >= 0 && pos->kind[i] != GenKing) key += uint32_t(1) << (3 * (pos->color[i] * 5 + pos->kind[i] - 1));
+    if (pos->sq[i] >= 0 && pos->kind[i] != GenKing) key += GenMaterialKeyUnit(pos->color[i], pos->kind[i]);
   return key;
 }
 
@@ -88,13 +88,13 @@ static void BuildMaterial(const int counts[2][6], GenMaterial* out) {
   int at = 0;
   for (int c = 0; c < 2; c++) {
     out->name[at++] = 'k';
-    for (int k = 5; k >= 1; k--)
+    for (int k = TbQueen; k >= TbPawn; k--)
       for (int i = 0; i < counts[c][k]; i++) {
         out->color[out->men] = int8_t(c), out->kind[out->men] = int8_t(k);
         out->men++;
         out->name[at++] = KindLetters[k];
-        out->key += uint32_t(1) << (3 * (c * 5 + k - 1));
-        if (k == 1) out->pawns++;
+        out->key += GenMaterialKeyUnit(c, k);
+        if (k == TbPawn) out->pawns++;
       }
   }
 }
@@ -103,9 +103,9 @@ static void BuildMaterial(const int counts[2][6], GenMaterial* out) {
 static bool FirstSideWeaker(const int counts[2][6]) {
   int total[2] = {0, 0};
   for (int c = 0; c < 2; c++)
-    for (int k = 1; k <= 5; k++) total[c] += counts[c][k];
+    for (int k = TbPawn; k <= TbQueen; k++) total[c] += counts[c][k];
   if (total[0] != total[1]) return total[0] < total[1];
-  for (int k = 5; k >= 1; k--)
+  for (int k = TbQueen; k >= TbPawn; k--)
     if (counts[0][k] != counts[1][k]) return counts[0][k] < counts[1][k];
   return false;
 }
@@ -115,7 +115,7 @@ int ParseMaterialName(const char* name, GenMaterial* out) {
   if (!CountsOfEndgameName(name, named)) return 0;
   int counts[2][6] = {}, men = 2;
   for (int side = 0; side < 2; side++)
-    for (int k = 1; k <= 5; k++) men += counts[side][k] = named[side * 5 + k - 1];
+    for (int k = TbPawn; k <= TbQueen; k++) men += counts[side][k] = named[side * 5 + k - 1];
   if (men < 3 || men > GenMaxMen) return 0;
   BuildMaterial(counts, out);
   return 1;
@@ -127,7 +127,7 @@ void MaterialOfPosition(const GenPos* pos, GenMaterial* out, int* swapped) {
     if (pos->sq[i] >= 0 && pos->kind[i] != GenKing) counts[pos->color[i]][pos->kind[i]]++;
   *swapped = FirstSideWeaker(counts) ? 1 : 0;
   if (*swapped) {
-    for (int k = 1; k <= 5; k++) {
+    for (int k = TbPawn; k <= TbQueen; k++) {
       int t = counts[0][k];
       counts[0][k] = counts[1][k], counts[1][k] = t;
     }
@@ -171,8 +171,8 @@ int GenDecodeSquares(const GenMaterial* mat, int side, uint64_t index, GenPos* o
   out->side = int8_t(side);
   out->epMan = -1;
   for (int i = mat->men - 1; i >= 2; i--) {
-    out->sq[i] = int8_t(index & 63);
-    index >>= 6;
+    out->sq[i] = int8_t(index & ((1 << GenSquareBits) - 1));
+    index >>= GenSquareBits;
   }
   int pawns = mat->pawns ? 1 : 0;
   if (index >= GenKingPairCount(mat)) return 0;

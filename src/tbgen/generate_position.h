@@ -32,6 +32,15 @@ struct GenPos {
 
 // Reads a name such as "kqkr" (kings first on each side, 3 to 5 men); 0 on a bad name.
 int ParseMaterialName(const char* name, GenMaterial* out);
+
+// One man of a colour and kind (TbPawn..TbQueen) in a material key: three bits per colour
+// and kind, White's kinds first.
+inline uint32_t GenMaterialKeyUnit(int color, int kind) { return uint32_t(1) << (3 * (color * 5 + kind - 1)); }
+
+// A position's number within a side: the king-pair number, then one six-bit digit (the
+// square) per man after the kings, the last man lowest.
+constexpr int GenSquareBits = 6;
+inline uint64_t GenManDigit(int men, int man) { return uint64_t(1) << GenSquareBits * (men - 1 - man); }
 // The material of the men still on the board, in the canonical colour order (the side named
 // first is White); *swapped is 1 when the position's colours are the reverse of that order.
 void MaterialOfPosition(const GenPos* pos, GenMaterial* out, int* swapped);

@@ -77,7 +77,7 @@ static int NumbersNear(const GenMaterial* mat, const GenPos* base, const uint64_
                        const GenPos* pos, int man, uint64_t out[2]) {
   if (man < 2 || base->epMan >= 0 || pos->epMan >= 0) return GenIndexOf(mat, pos, out);
   auto transposed = [](int s) { return uint64_t((s & 7) << 3 | s >> 3); };
-  uint64_t digit = uint64_t(1) << 6 * (mat->men - 1 - man);
+  uint64_t digit = GenManDigit(mat->men, man);
   out[0] = baseNumbers[0] + (uint64_t(pos->sq[man]) - uint64_t(base->sq[man])) * digit;
   if (images == 2) out[1] = baseNumbers[1] + (transposed(pos->sq[man]) - transposed(base->sq[man])) * digit;
   return images;

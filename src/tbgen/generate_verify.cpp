@@ -266,11 +266,11 @@ static int32_t ValueAfterMove(GenJob* job, Position* pos, const VerifyNode& node
   // changes that man's digit only, and a king step that needs no mirror the king pair's digit.
   int man = node.manAt[from], pair = -1;
   bool quiet = gp.epMan < 0 && node.manAt[to] < 0 && !(move & (MovePromoMask | MoveDoubleStep));
-  int pairShift = 6 * (gp.men - 2);
+  int pairShift = GenSquareBits * (gp.men - 2);
   if (quiet && man < 2)
     pair = GenPlainKingPair(&table->mat, man == 0 ? to - 1 : gp.sq[0], man == 1 ? to - 1 : gp.sq[1]);
   if (quiet && man >= 2) {
-    uint64_t digit = uint64_t(1) << 6 * (gp.men - 1 - man);
+    uint64_t digit = GenManDigit(gp.men, man);
     return GenStoredValue(table, node.side ^ 1, node.index + uint64_t(to - from) * digit);
   }
   if (pair >= 0) {
