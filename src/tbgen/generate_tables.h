@@ -35,7 +35,7 @@ struct GenSession {
   int count;
   GenHooks hooks;
   const char* outDir;      // null: tables stay in memory only
-  const char* workDir;     // null: every table stays in memory; see generate_work.h
+  const char* workDir;     // null: every table stays in memory; see generate_files.h
   uint64_t workMinSideSize;  // smaller tables stay in memory (GenWorkMinSideSize; 0 in tests)
   int compressed;          // files are written compressed (".nbw.emd") instead of plain
   uint16_t byteLimit;      // values past this take two bytes (GenLongestByte; smaller in tests)
