@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 #include "tablebase/datacomp_read.h"
-#include "tablebase/datacomp_write.h"
+#include "tbgen/datacomp_write.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tablebase/endgame_table.h"
-#include "tablebase/index_count.h"
+#include "tbgen/index_count.h"
 #include "tablebase/index_tables.h"
 
 struct Sample {

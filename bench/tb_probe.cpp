@@ -20,7 +20,7 @@
 #include "tablebase/endgame_lookup.h"
 #include "tablebase/endgame_table.h"
 #include "tablebase/registry.h"
-#include "tablebase/table_read.h"
+#include "tablebase/probe.h"
 
 struct Placement {
   int32_t counts[10];

@@ -2,7 +2,10 @@
 # Fails when a source file under src/ includes a header of a folder it may not use.
 # The layers run one way: platform < board < eval < search < protocol < api < cli; the
 # tablebase folder uses only board and platform, and search and everything above it may
-# use the tablebase folder. include/kestrane.h (the host's view) is outside the layers.
+# use the tablebase folder. The table generator (tbgen) uses tablebase, board and platform,
+# and only cli may use it. include/kestrane.h (the host's view) is outside the layers.
+# Also fails when Windows-or-POSIX code (_WIN32, _MSC_VER, __MINGW32__) stands outside
+# src/platform/, the one folder that knows the two apart.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,10 +14,11 @@ declare -A allowed=(
   [board]="platform board"
   [eval]="platform board eval"
   [tablebase]="platform board tablebase"
+  [tbgen]="platform board tablebase tbgen"
   [search]="platform board eval tablebase search"
   [protocol]="platform board eval tablebase search protocol"
   [api]="platform board eval tablebase search protocol api"
-  [cli]="platform board eval tablebase search protocol api cli"
+  [cli]="platform board eval tablebase tbgen search protocol api cli"
 )
 
 status=0
@@ -37,5 +41,20 @@ for folder in src/*/; do
     esac
   done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^/"]+/' "$folder" || true)
 done
-[ "$status" -eq 0 ] && echo "layers: every include runs downwards"
+
+# System tests belong in src/platform/.
+while IFS=: read -r file line text; do
+  case "$file" in
+    src/platform/*) ;;
+    src/search/learning_file.cpp)  # removed when learning_file's Windows code moves
+      echo "$file:$line: a system test outside src/platform/, allowed for now"
+      ;;
+    *)
+      echo "$file:$line: a system test outside src/platform/ (${text#"${text%%[![:space:]]*}"})"
+      status=1
+      ;;
+  esac
+done < <(grep -rnE '\b(_WIN32|_MSC_VER|__MINGW32__)\b' src || true)
+
+[ "$status" -eq 0 ] && echo "layers: every include runs downwards, and only src/platform/ knows the system"
 exit "$status"

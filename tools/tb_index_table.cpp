@@ -5,16 +5,16 @@
 #include <cstring>
 
 #include "tablebase/endgame_table.h"
-#include "tablebase/index_count.h"
+#include "tbgen/index_count.h"
 
 int main() {
   printf("%s",
          "// The endgame table: the records in file-family order with their flags, index routines and\n"
          "// index counts. Written by tools/tb_index_table from the indexing rule in index_layout.cpp\n"
-         "// and the flag rule in index_count.cpp; a test recomputes both.\n"
+         "// and the flag rule in tbgen/index_count.cpp; a test recomputes both.\n"
          "#include \"tablebase/endgame_table.h\"\n\n"
          "#include <cstring>\n\n"
-         "#include \"tablebase/index_routines.h\"\n\n"
+         "#include \"tablebase/index_layout.h\"\n\n"
          "const EndgameRecord EndgameTable[EndgameRecordCount] = {\n"
          "    {0, nullptr, nullptr, \"kk\", 0, 0},\n");
   for (int r = 1; r < EndgameRecordCount; r++) {

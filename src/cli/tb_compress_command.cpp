@@ -13,7 +13,7 @@
 #include <vector>
 #include <algorithm>
 
-#include "tablebase/datacomp_write.h"
+#include "tbgen/datacomp_write.h"
 
 namespace {
 

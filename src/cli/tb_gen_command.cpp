@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "tablebase/generate_position.h"
-#include "tablebase/generate_tables.h"
+#include "tbgen/generate_position.h"
+#include "tbgen/generate_tables.h"
 
 namespace {
 

@@ -112,3 +112,10 @@ int DriveIsReady(char letter);
 // taken. The lock ends when the file is closed or the process ends, even by a kill. Only
 // other lockers are kept out: it never bars reads or writes.
 int TryLockOpenFile(int fd);
+
+// The separator between the directories of a path list: ':' on POSIX, ';' on Windows.
+#ifdef _WIN32
+constexpr char PathListSeparator = ';';
+#else
+constexpr char PathListSeparator = ':';
+#endif

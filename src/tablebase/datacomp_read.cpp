@@ -5,11 +5,8 @@
 #include <new>
 
 #include "platform/platform.h"
-#include "tablebase/datacomp_block.h"
-#include "tablebase/crc32.h"
-#include "tablebase/datacomp_errors.h"
-#include "tablebase/datacomp_file.h"
-#include "tablebase/tb_lock.h"
+#include "tablebase/datacomp_code.h"
+#include "tablebase/registry.h"
 
 namespace {
 
@@ -89,12 +86,12 @@ int ReadDatacompHeader(int64_t file, DatacompFile** out) {
   if (fileBytes < 0 || ReadFileAt(file, 0, fixed, DatacompFixedHeaderBytes) != DatacompFixedHeaderBytes)
     return DatacompShortRead;
   if (memcmp(fixed, DatacompBanner, DatacompBannerBytes) != 0) return DatacompBannerMismatch;
-  uint32_t headerBytes = BigEndian32(fixed + 64), exponent = fixed[70];
+  uint32_t headerBytes = BigEndian32(fixed + DatacompHeaderSizeField), exponent = fixed[DatacompExponentField];
   if (headerBytes < MinHeaderBytes || headerBytes > MaxHeaderBytes || exponent > MaxBlockExponent)
     return DatacompBadSizeField;
-  if (fixed[71] != DatacompDistances) return DatacompBadDistanceCount;
-  if (BigEndian32(fixed + 76) != DatacompConstant) return DatacompBadConstant;
-  uint32_t n = BigEndian32(fixed + 72);
+  if (fixed[DatacompDistanceCountField] != DatacompDistances) return DatacompBadDistanceCount;
+  if (BigEndian32(fixed + DatacompConstantField) != DatacompConstant) return DatacompBadConstant;
+  uint32_t n = BigEndian32(fixed + DatacompBlockCountField);
   if (headerBytes > uint64_t(fileBytes)) return DatacompHeaderPastEnd;
   // Every block takes at least one byte of the file and eight of the header.
   if (n == 0 || n > uint64_t(fileBytes) - headerBytes || n > (headerBytes - MinHeaderBytes) / 8)
@@ -209,4 +206,26 @@ int ReadDatacompBlock(const DatacompFile* descriptor, int64_t file, uint32_t blo
     return 0;
   }
   return DecodeDatacompBlock(descriptor, work->bytes, length, out, expected);
+}
+
+namespace {
+
+struct CrcTable {
+  uint32_t entry[256];
+  constexpr CrcTable() : entry() {
+    for (uint32_t i = 0; i < 256; i++) {
+      uint32_t c = i;
+      for (int bit = 0; bit < 8; bit++) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+      entry[i] = c;
+    }
+  }
+};
+
+constexpr CrcTable Table;
+
+}  // namespace
+
+uint32_t Crc32(const uint8_t* bytes, size_t size, uint32_t crc) {
+  for (size_t i = 0; i < size; i++) crc = Table.entry[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+  return crc;
 }

@@ -1,9 +1,11 @@
 // Reading compressed (DATACOMP, ".emd") tablebase files: the header with its block index
 // and block code, and the decoding of one 8 KB block into a cache block.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
-struct DatacompFile;  // the descriptor of one registered compressed file part
+#include "tablebase/datacomp_code.h"
+
 struct DatacompWork;  // one of the four decompression work buffers
 
 constexpr int DatacompBlockBytes = 8192;
@@ -11,7 +13,7 @@ constexpr int DatacompWorkBytes = 8256;  // one work buffer
 constexpr int DatacompWorkBuffers = 4;
 
 // Reads and checks the header of an open compressed file. Returns 0 and stores a new
-// descriptor in *out, or returns the error code of the failed check (datacomp_errors.h)
+// descriptor in *out, or returns the error code of the failed check (below)
 // with *out null.
 int ReadDatacompHeader(int64_t file, DatacompFile** out);
 void FreeDatacompFile(DatacompFile* descriptor);
@@ -38,3 +40,68 @@ void DeleteDatacompWork(DatacompWork* work);
 // Returns 0, or an error code when the block cannot be read or does not decode to its size.
 int ReadDatacompBlock(const DatacompFile* descriptor, int64_t file, uint32_t block, DatacompWork* work,
                       uint8_t* out);
+
+// CRC-32 with the reflected polynomial 0xEDB88320, table-driven, started from 0 and not
+// inverted at the end (the check word of compressed tablebase headers).
+uint32_t Crc32(const uint8_t* bytes, size_t size, uint32_t crc = 0);
+
+// The descriptor of one compressed tablebase file part: what its header says, the block
+// index and the decoding table of its block code.
+constexpr int DatacompDistances = 24;  // match distances per file
+
+struct DatacompFile {
+  uint32_t blockCount;
+  uint32_t blockBytes;      // uncompressed bytes of every block but the last
+  uint32_t lastBlockBytes;
+  uint32_t distances[DatacompDistances];
+  // Block offsets: an anchor for every sixteenth block and a 16-bit difference per block,
+  // counted up from the anchor below (bit 3 of the block number clear) or down from the
+  // anchor above (bit 3 set). There are blockCount + 1 offsets: the last is the file's end.
+  uint32_t* anchors;        // blockCount / 16 + 2
+  uint16_t* differences;    // blockCount + 1
+  int16_t table[DatacompTableEntries];
+};
+
+inline uint32_t DatacompOffset(const DatacompFile* d, uint32_t block) {
+  uint32_t group = block >> 4;
+  return (block & 8) ? d->anchors[group + 1] - d->differences[block] : d->anchors[group] + d->differences[block];
+}
+
+// The first bytes of every compressed file: a text, a carriage return, a line feed, then zeros.
+constexpr int DatacompBannerBytes = 64;
+inline constexpr char DatacompBanner[DatacompBannerBytes] = "Kestrane compressed endgame table\r\n";
+constexpr uint32_t DatacompConstant = 0x004001F5;
+constexpr int DatacompFixedHeaderBytes = 80;
+// The fixed fields after the banner (32-bit fields big-endian).
+constexpr int DatacompHeaderSizeField = 64;     // bytes of the whole header
+constexpr int DatacompExponentField = 70;       // log2 of the block size
+constexpr int DatacompDistanceCountField = 71;  // DatacompDistances
+constexpr int DatacompBlockCountField = 72;
+constexpr int DatacompConstantField = 76;       // DatacompConstant
+
+// The error codes of compressed tablebase files, one per failure point.
+// Reading the header.
+constexpr int DatacompBadArguments = 169735;
+constexpr int DatacompShortRead = 171778;
+constexpr int DatacompBannerMismatch = 172546;
+constexpr int DatacompBadSizeField = 174854;  // block-size exponent above 16 or header below 84 bytes
+constexpr int DatacompBadDistanceCount = 175622;
+constexpr int DatacompBadConstant = 176390;
+constexpr int DatacompOutOfMemory = 177157;
+constexpr int DatacompBadChecksum = 177925;
+constexpr int DatacompBadBlockCount = 178693;   // no blocks, or more than the file can hold
+constexpr int DatacompHeaderPastEnd = 179461;   // header size beyond the file
+constexpr int DatacompBadBlockSizes = 180229;   // sizes or offsets that cannot be
+constexpr int DatacompBadCodeLengths = 180997;  // a length above 31 or a run past the alphabet
+constexpr int DatacompIncompleteCode = 181765;  // code lengths that leave codes unused (under-full)
+constexpr int DatacompOverfullCode = 188677;    // more codes than the lengths leave room for
+constexpr int DatacompOffsetRange = 182533;     // a block offset the index cannot hold
+constexpr int DatacompHeaderOverrun = 183301;   // the packed values run past the header
+constexpr int DatacompTableTooSmall = 189445;   // the decoding table has no room for the code's tree
+
+// Reading and decoding a block.
+constexpr int DatacompBadBlockArguments = 184069;
+constexpr int DatacompReadFailed = 184837;
+constexpr int DatacompTruncatedBlock = 185605;  // the input ran out before the block was whole
+constexpr int DatacompMatchBeforeStart = 186373;
+constexpr int DatacompBadTableEntry = 187909;

@@ -1,11 +1,11 @@
 // The endgame table: the records in file-family order with their flags, index routines and
 // index counts. Written by tools/tb_index_table from the indexing rule in index_layout.cpp
-// and the flag rule in index_count.cpp; a test recomputes both.
+// and the flag rule in tbgen/index_count.cpp; a test recomputes both.
 #include "tablebase/endgame_table.h"
 
 #include <cstring>
 
-#include "tablebase/index_routines.h"
+#include "tablebase/index_layout.h"
 
 const EndgameRecord EndgameTable[EndgameRecordCount] = {
     {0, nullptr, nullptr, "kk", 0, 0},

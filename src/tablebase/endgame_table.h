@@ -19,6 +19,7 @@ constexpr int TbPawn = 1, TbKnight = 2, TbBishop = 3, TbRook = 4, TbQueen = 5;
 // A side's square list: 24 entries, the king at 0, pieces of kind t at 4t..4t+3, squares
 // 0..63 (a1 = 0, h1 = 7, a8 = 56). Routines read only the entries their material uses.
 // `epSquare` is 0..63 or TbNoEnPassant; `flip` is 1 when the caller swapped the colours.
+constexpr int TbSquareListSize = 24;
 constexpr int32_t TbNoEnPassant = 127;
 using TbIndexRoutine = uint64_t (*)(const int32_t* white, const int32_t* black, int32_t epSquare,
                                     int32_t flip);

@@ -41,7 +41,6 @@ uint8_t TbPieceCounts[EndgameRecordCount][2][6];
 
 static uint64_t Bit(int sq) { return uint64_t(1) << sq; }
 static int Below(uint64_t mask, int sq) { return std::popcount(mask & (Bit(sq) - 1)); }
-static int PairCount(bool pawns) { return pawns ? PawnKingPairs : PawnlessKingPairs; }
 
 // Number of a sorted group of reduced squares among all such groups.
 static uint64_t Combine(const int* v, int size) {
@@ -51,28 +50,6 @@ static uint64_t Combine(const int* v, int size) {
   return r;
 }
 
-// C(n, k) for n < 65 and k <= 3, for Uncombine.
-static constexpr struct ChooseTable {
-  uint64_t value[65][MaxGroupSize + 1];
-  constexpr ChooseTable() : value{} {
-    for (int n = 0; n < 65; n++)
-      for (int k = 0; k <= MaxGroupSize; k++) value[n][k] = TbChoose(n, k);
-  }
-} Choose;
-
-// Inverse of Combine: the reduced squares, ascending.
-static void Uncombine(uint64_t number, int size, int* v) {
-  for (int j = size; j >= 1; j--) {
-    int low = j - 1, high = 64;  // C(low, j) = 0 <= number < C(high, j)
-    while (high - low > 1) {
-      int mid = (low + high) / 2;
-      if (Choose.value[mid][j] <= number) low = mid; else high = mid;
-    }
-    v[j - 1] = low;
-    number -= Choose.value[low][j];
-  }
-}
-
 static void SortSmall(int* v, int size) {
   if (size >= 2 && v[0] > v[1]) std::swap(v[0], v[1]);
   if (size >= 3) {
@@ -80,8 +57,6 @@ static void SortSmall(int* v, int size) {
     if (v[0] > v[1]) std::swap(v[0], v[1]);
   }
 }
-
-static int GroupListOffset(const TbGroup& g) { return 4 * g.kind; }
 
 void BuildTbLayouts() {
   for (int record = 1; record < EndgameRecordCount; record++) {
@@ -130,7 +105,7 @@ void BuildTbLayouts() {
         }
         L.tail *= L.range[g];
       }
-      L.normalCount = uint64_t(L.firstOffsets[PairCount(L.pawns)]) * L.tail;
+      L.normalCount = uint64_t(L.firstOffsets[TbKingPairCount(L.pawns)]) * L.tail;
       L.fullCount = L.normalCount;
       L.enPassant = pawnCount[0] > 0 && pawnCount[1] > 0;
       if (L.enPassant) {
@@ -187,7 +162,7 @@ static bool PlacePosition(const TbSideLayout& L, const int32_t* white, const int
   for (int g = 0; g < L.groupCount; g++) {
     const TbGroup& grp = L.group[g];
     for (int j = 0; j < grp.size; j++) {
-      int sq = lists[grp.side][GroupListOffset(grp) + j];
+      int sq = lists[grp.side][TbGroupListOffset(grp) + j];
       if (uint32_t(sq) > 63) return false;
       sq = map(sq);
       if (P.all & Bit(sq)) return false;
@@ -202,17 +177,6 @@ static bool PlacePosition(const TbSideLayout& L, const int32_t* white, const int
   }
   P.ep = uint32_t(epSquare) <= 63 ? map(epSquare) : -1;
   return true;
-}
-
-// Direction of the side to move's pawns after the symmetry: +8 up, -8 down.
-static int OwnPawnStep(const TbSideLayout& L) {
-  return L.sideToMove == 0 || L.mirrorRanks ? 8 : -8;
-}
-
-static int PawnGroupOf(const TbSideLayout& L, int side) {
-  for (int g = 0; g < L.groupCount; g++)
-    if (L.group[g].side == side && L.group[g].kind == TbPawn) return g;
-  return -1;
 }
 
 // The groups after the first (each reduced by the men placed before it), or every group of
@@ -238,11 +202,11 @@ static uint64_t LaterGroups(const TbSideLayout& L, const TbPlaced& P, int from,
 }
 
 static uint64_t EncodeEnPassant(const TbSideLayout& L, const TbPlaced& P) {
-  int step = OwnPawnStep(L);
+  int step = TbOwnPawnStep(L);
   int e = P.ep;
   if (step > 0 ? (e < 40 || e > 47) : (e < 16 || e > 23)) return TbNoIndex;
   int captured = e - step;
-  int own = PawnGroupOf(L, L.sideToMove), other = PawnGroupOf(L, 1 - L.sideToMove);
+  int own = TbPawnGroupOf(L, L.sideToMove), other = TbPawnGroupOf(L, 1 - L.sideToMove);
   uint64_t ownPawns = 0, otherPawns = 0;
   for (int j = 0; j < L.group[own].size; j++) ownPawns |= Bit(P.sq[own][j]);
   for (int j = 0; j < L.group[other].size; j++) otherPawns |= Bit(P.sq[other][j]);
@@ -289,119 +253,13 @@ uint64_t TbEncode(const TbSideLayout& L, const int32_t* white, const int32_t* bl
                      head);
 }
 
-// The square of the reduced value `v` once the squares of `taken` are skipped (from `base`).
-static int Unreduce(int v, int base, uint64_t taken) {
-  int sq = v + base;
-  while (taken) {
-    int t = std::countr_zero(taken);
-    taken &= taken - 1;
-    if (t <= sq) sq++; else break;
-  }
-  return sq;
-}
-
-// Squares of groups `from`.. from their digits: pawns first (they reduce the pieces).
-static bool ResolveLaterGroups(const TbSideLayout& L, const uint64_t* digit, int from,
-                               uint64_t skipPawns, int sq[MaxTbGroups][MaxGroupSize],
-                               int* filled, uint64_t kings, uint64_t firstPieces,
-                               uint64_t firstPawns) {
-  uint64_t pawnsBefore = firstPawns | skipPawns;
-  for (int g = from; g < L.groupCount; g++) {
-    const TbGroup& grp = L.group[g];
-    if (grp.kind != TbPawn) continue;
-    int n = grp.size - filled[g], v[MaxGroupSize];
-    if (n == 0) continue;
-    Uncombine(digit[g], n, v);
-    uint64_t placed = 0;
-    for (int j = 0; j < n; j++) {
-      int s = Unreduce(v[j], 8, pawnsBefore);
-      if (s > 55) return false;
-      sq[g][filled[g]++] = s;
-      placed |= Bit(s);
-    }
-    pawnsBefore |= placed;
-  }
-  uint64_t allPawns = pawnsBefore, piecesBefore = firstPieces;
-  for (int g = from; g < L.groupCount; g++) {
-    const TbGroup& grp = L.group[g];
-    if (grp.kind == TbPawn) continue;
-    int n = grp.size, v[MaxGroupSize];
-    Uncombine(digit[g], n, v);
-    uint64_t placed = 0;
-    for (int j = 0; j < n; j++) {
-      int s = Unreduce(v[j], 0, kings | allPawns | piecesBefore);
-      if (s > 63) return false;
-      sq[g][filled[g]++] = s;
-      placed |= Bit(s);
-    }
-    piecesBefore |= placed;
-  }
-  return true;
-}
-
-bool TbDecode(const TbSideLayout& L, uint64_t index, int32_t* white, int32_t* black,
-              int32_t* epSquare) {
-  if (L.groupCount == 0 || index >= L.fullCount) return false;
-  int sq[MaxTbGroups][MaxGroupSize], filled[MaxTbGroups] = {0, 0, 0, 0};
-  uint64_t digit[MaxTbGroups] = {0, 0, 0, 0};
-  int own, other, ep = -1;
-  if (index >= L.normalCount) {
-    uint64_t rest = index - L.normalCount;
-    for (int g = L.groupCount - 1; g >= 0; g--) {
-      digit[g] = rest % L.epRange[g];
-      rest /= L.epRange[g];
-    }
-    int pair = int(rest / 14), code = int(rest % 14);
-    own = TbPawnPairKings[pair][0];
-    other = TbPawnPairKings[pair][1];
-    int step = OwnPawnStep(L);
-    int file = code < 7 ? code : code - 6;
-    int captured = (step > 0 ? 32 : 24) + file;
-    int capturer = code < 7 ? captured + 1 : captured - 1;
-    ep = captured + step;
-    int ownGroup = PawnGroupOf(L, L.sideToMove), otherGroup = PawnGroupOf(L, 1 - L.sideToMove);
-    sq[ownGroup][filled[ownGroup]++] = capturer;
-    sq[otherGroup][filled[otherGroup]++] = captured;
-    uint64_t both = Bit(captured) | Bit(capturer);
-    if (!ResolveLaterGroups(L, digit, 0, both, sq, filled, Bit(own) | Bit(other), 0, 0))
-      return false;
-  } else {
-    uint64_t rest = index;
-    for (int g = L.groupCount - 1; g >= 1; g--) {
-      digit[g] = rest % L.range[g];
-      rest /= L.range[g];
-    }
-    int pairs = PairCount(L.pawns);
-    int pair = int(std::upper_bound(L.firstOffsets, L.firstOffsets + pairs + 1, uint32_t(rest)) -
-                   L.firstOffsets) - 1;
-    const uint8_t(*kings)[2] = L.pawns ? TbPawnPairKings : TbPawnlessPairKings;
-    own = kings[pair][0];
-    other = kings[pair][1];
-    const TbGroup& first = L.group[0];
-    int v[MaxGroupSize];
-    Uncombine(rest - L.firstOffsets[pair], first.size, v);
-    int ownNumber = TbPlacement[L.firstKind][other][own];
-    uint64_t firstBits = 0;
-    for (int j = 0; j < first.size; j++) {
-      int number = v[j] + (ownNumber != NoPlacement && v[j] >= ownNumber);
-      if (number >= TbPlacementCount[L.firstKind][other]) return false;
-      sq[0][j] = TbPlacementSquare[L.firstKind][other][number];
-      firstBits |= Bit(sq[0][j]);
-    }
-    filled[0] = first.size;
-    bool pawnFirst = first.kind == TbPawn;
-    if (!ResolveLaterGroups(L, digit, 1, 0, sq, filled, Bit(own) | Bit(other),
-                            pawnFirst ? 0 : firstBits, pawnFirst ? firstBits : 0))
-      return false;
-  }
-  int32_t* lists[2] = {white, black};
-  int undo = L.mirrorRanks ? 56 : 0;
-  for (int i = 0; i < 24; i++) white[i] = black[i] = 0;
-  lists[L.sideToMove][0] = own ^ undo;
-  lists[1 - L.sideToMove][0] = other ^ undo;
-  for (int g = 0; g < L.groupCount; g++)
-    for (int j = 0; j < L.group[g].size; j++)
-      lists[L.group[g].side][GroupListOffset(L.group[g]) + j] = sq[g][j] ^ undo;
-  *epSquare = ep >= 0 ? ep ^ undo : TbNoEnPassant;
-  return TbEncode(L, white, black, *epSquare, 0) == index;
+bool TbEnPassantIsPossible(int side, uint64_t ownPawns, uint64_t otherPawns, uint64_t occupied, int32_t epSquare) {
+  // The pawn that just advanced two squares stands `step` beyond the square it passed.
+  int step = side == 0 ? -8 : 8;
+  if (epSquare < 0 || epSquare > 63 || (side == 0 ? epSquare >> 3 != 5 : epSquare >> 3 != 2))
+    return false;
+  int pushed = epSquare + step, origin = epSquare - step;
+  auto has = [](uint64_t set, int sq) { return (set >> sq) & 1; };
+  if (!has(otherPawns, pushed) || has(occupied, epSquare) || has(occupied, origin)) return false;
+  return ((pushed & 7) > 0 && has(ownPawns, pushed - 1)) || ((pushed & 7) < 7 && has(ownPawns, pushed + 1));
 }

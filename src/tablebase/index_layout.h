@@ -44,7 +44,37 @@ void BuildTbLayouts();
 uint64_t TbEncode(const TbSideLayout& layout, const int32_t* white, const int32_t* black,
                   int32_t epSquare, int32_t flip);
 
-// The position behind an index, in the record's colours with flip 0 (false for an index no
-// position maps to).
-bool TbDecode(const TbSideLayout& layout, uint64_t index, int32_t* white, int32_t* black,
-              int32_t* epSquare);
+// Whether `side` to move can take en passant onto epSquare (0..63), given the squares of its
+// pawns, of the opponent's pawns and of every man as bit sets: the square lies where the
+// opponent's double step passed, that pawn stands beyond it, the square and the one the pawn
+// started from are empty, and a pawn of the side to move stands beside it. The one rule for
+// probes, table positions and the generator's check.
+bool TbEnPassantIsPossible(int side, uint64_t ownPawns, uint64_t otherPawns, uint64_t occupied, int32_t epSquare);
+
+inline int TbKingPairCount(bool pawns) { return pawns ? PawnKingPairs : PawnlessKingPairs; }
+// Where a group's first square sits in a side's square list (24 entries: king, then 4 per kind).
+inline int TbGroupListOffset(const TbGroup& g) { return 4 * g.kind; }
+// Direction of the side to move's pawns after the symmetry: +8 up, -8 down.
+inline int TbOwnPawnStep(const TbSideLayout& L) { return L.sideToMove == 0 || L.mirrorRanks ? 8 : -8; }
+// The group of a side's pawns, -1 when it has none.
+inline int TbPawnGroupOf(const TbSideLayout& L, int side) {
+  for (int g = 0; g < L.groupCount; g++)
+    if (L.group[g].side == side && L.group[g].kind == TbPawn) return g;
+  return -1;
+}
+
+// The index routines of the endgame table: one instantiation per record and side, each a
+// thin entry into the shared encoder with that record's layout.
+template <int Record, int Side>
+uint64_t TbRecordIndex(const int32_t* white, const int32_t* black, int32_t epSquare,
+                       int32_t flip) {
+  BuildTablebaseIndexTables();
+  return TbEncode(TbLayouts[Record][Side], white, black, epSquare, flip);
+}
+
+// Black to move in a symmetric record: the colour-swapped position with White to move.
+template <int Record>
+uint64_t TbSymmetricBlackIndex(const int32_t* white, const int32_t* black, int32_t epSquare,
+                               int32_t flip) {
+  return TbRecordIndex<Record, 0>(black, white, epSquare, flip ? 0 : 1);
+}

@@ -27,11 +27,6 @@ static uint32_t PlacementOffsets[2][PlacementKinds][MaxGroupSize][PawnKingPairs 
 static int FileOfSquare(int sq) { return sq & 7; }
 static int RankOfSquare(int sq) { return sq >> 3; }
 
-static bool KingsTouch(int a, int b) {
-  int df = FileOfSquare(a) - FileOfSquare(b), dr = RankOfSquare(a) - RankOfSquare(b);
-  return df >= -1 && df <= 1 && dr >= -1 && dr <= 1;
-}
-
 // Whether a piece placed with `kind` on `sq` attacks a king on `king` from next to it.
 static bool ContactCheck(int kind, int sq, int king) {
   int df = FileOfSquare(sq) - FileOfSquare(king), dr = RankOfSquare(sq) - RankOfSquare(king);
@@ -66,13 +61,12 @@ static void BuildKingPairs() {
     for (int b = 0; b < 64; b++) TbPawnlessPair[a][b] = TbPawnPair[a][b] = NoKingPair;
   for (int a = 0; a < 64; a++) {
     for (int b = 0; b < 64; b++) {
-      if (KingsTouch(a, b)) continue;
-      if (TbTriangle[a] && (TbOffDiagonal[a] || TbOnOrBelow[b])) {
+      if (TbIsKingPair(false, a, b)) {
         TbPawnlessPairKings[pawnless][0] = uint8_t(a);
         TbPawnlessPairKings[pawnless][1] = uint8_t(b);
         TbPawnlessPair[a][b] = uint16_t(pawnless++);
       }
-      if (FileOfSquare(a) < 4) {
+      if (TbIsKingPair(true, a, b)) {
         TbPawnPairKings[pawn][0] = uint8_t(a);
         TbPawnPairKings[pawn][1] = uint8_t(b);
         TbPawnPair[a][b] = uint16_t(pawn++);

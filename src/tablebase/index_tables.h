@@ -7,6 +7,18 @@
 
 constexpr int PawnlessKingPairs = 462, PawnKingPairs = 1806;
 constexpr uint16_t NoKingPair = 4000;
+
+// Whether (own king a, other king b) is a numbered king pair: the kings apart and, without
+// pawns, the own king in the a1-d1-d4 triangle with the other king on or below the diagonal
+// when the own king is on it; with pawns, the own king on files a-d. Pairs are numbered in
+// order of a, then b. The generator numbers its king pairs by the same rule.
+constexpr bool TbIsKingPair(bool pawns, int a, int b) {
+  int fileA = a & 7, rankA = a >> 3, fileB = b & 7, rankB = b >> 3;
+  int df = fileA - fileB, dr = rankA - rankB;
+  if (df >= -1 && df <= 1 && dr >= -1 && dr <= 1) return false;  // the same or touching squares
+  if (pawns) return fileA < 4;
+  return fileA < 4 && rankA <= fileA && (rankA != fileA || rankB <= fileB);
+}
 constexpr uint8_t NoPlacement = 255;
 
 // Placement kinds: which squares a piece may take next to a king.

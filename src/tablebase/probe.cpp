@@ -2,13 +2,10 @@
 
 #include "board/legal_count.h"
 #include "board/position.h"
+#include "tablebase/block_cache.h"
 #include "tablebase/endgame_lookup.h"
-#include "tablebase/index_count.h"
+#include "tablebase/index_layout.h"
 #include "tablebase/registry.h"
-#include "tablebase/table_read.h"
-#include "tablebase/tb_lock.h"
-
-constexpr int SquareListSize = 24;
 
 // The squares used by the counts are on the board, on different squares, with no pawn on
 // the first or last rank.
@@ -16,7 +13,7 @@ static int SquaresAreSound(const int32_t* counts, const int32_t* white, const in
   uint64_t occupied = 0;
   for (int color = 0; color < 2; ++color) {
     const int32_t* list = color == 0 ? white : black;
-    for (int entry = 0; entry < SquareListSize; ++entry) {
+    for (int entry = 0; entry < TbSquareListSize; ++entry) {
       int kind = entry / 4;
       if (kind > 0 && entry % 4 >= counts[color * 5 + kind - 1]) continue;
       if (kind == 0 && entry > 0) continue;
@@ -105,7 +102,7 @@ int ProbeTablebaseList(const int32_t* counts, const int32_t* white, const int32_
 }
 
 int ProbeTablebaseResult(Position* pos, PlyState* ps, int32_t* result) {
-  int32_t counts[10] = {}, squares[2][SquareListSize] = {};
+  int32_t counts[10] = {}, squares[2][TbSquareListSize] = {};
   for (int color = 0; color < 2; ++color) {
     const uint8_t* list = pos->pieceList[color];
     squares[color][0] = list[0] - 1;
@@ -125,4 +122,30 @@ int ProbeTablebaseResult(Position* pos, PlyState* ps, int32_t* result) {
   // A one-byte table has no code of its own for "checkmated": the board decides it.
   if ((ps->flags & InCheckFlag) && CountLegalMoves(pos, ps) == 0) *result = CheckmatedResult;
   return 1;
+}
+
+static int32_t WidenByte(int8_t b) {
+  if (b == 0) return 0;
+  if (b == 127) return NoTableValue;
+  if (b == -127) return -32640;
+  if (b == -128) return 32640;
+  return b > 0 ? b + 32640 : b - 32640;
+}
+
+static int32_t DecodeEntry(const uint8_t* entry, int entrySize) {
+  if (entrySize == 1) return WidenByte(int8_t(entry[0]));
+  return int16_t(uint16_t(entry[0] | entry[1] << 8));
+}
+
+int ReadTableValue(int record, int tableSide, uint64_t index, int32_t* raw) {
+  if (record < 1 || record >= EndgameRecordCount || tableSide < 0 || tableSide > 1) return 0;
+  if (index >= IndexCountOf(record, tableSide) || !FileSideIsRegistered(record, tableSide)) return 0;
+  const int size = RegisteredEntrySize(record, tableSide);
+  uint8_t entry[2];
+  // Through the block cache: 8192 one-byte or 4096 two-byte entries a block.
+  const int found = size == 1
+                        ? ReadCachedBytes(record, tableSide, uint32_t(index >> 13), uint32_t(index & 8191), entry, 1)
+                        : ReadCachedBytes(record, tableSide, uint32_t(index >> 12), uint32_t(index & 4095) * 2, entry, 2);
+  if (found) *raw = DecodeEntry(entry, size);
+  return found;
 }

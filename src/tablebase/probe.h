@@ -1,5 +1,6 @@
 // Tablebase probes: a position given as piece counts and square lists, answered with its
-// exact result; and the same for a search position, whose lists are made here.
+// exact result; the same for a search position, whose lists are made here; and the raw
+// value of one table entry, read through the block cache.
 #pragma once
 #include <cstdint>
 
@@ -22,3 +23,12 @@ constexpr int32_t CheckmatedResult = -32767;
 // holds (a one-byte table reads its checkmates as mated in 127). 0 when it cannot be answered.
 // The move lists above ps's cursors serve as scratch; the position is left as it was.
 int ProbeTablebaseResult(Position* pos, PlyState* ps, int32_t* result);
+
+// Raw values: two-byte tables give their signed 16-bit entry; one-byte entries b are
+// widened so that both kinds decode alike (b of 1..126 -> b + 32640, -126..-1 -> b - 32640,
+// 127 -> 32767, -127 -> -32640, -128 -> 32640). 32767 stands for "no value".
+constexpr int32_t NoTableValue = 32767;
+
+// Reads the raw value of an index of a record's file side into *raw; 1 on success, 0 when
+// the side is not registered, the index is out of range or the file cannot be read.
+int ReadTableValue(int record, int tableSide, uint64_t index, int32_t* raw);

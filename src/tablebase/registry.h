@@ -1,11 +1,27 @@
 // The registry of tablebase files: which file parts of which endgame sides were found and
 // checked, their open handles and locks, and the largest number of pieces available. Its
-// table runs parallel to EndgameTable (the same record numbers).
+// table runs parallel to EndgameTable (the same record numbers). Also the spin locks and the
+// readers-and-writer gate that guard the tablebase state.
 #pragma once
 #include <cstdint>
 
 #include "tablebase/endgame_table.h"
-#include "tablebase/tb_lock.h"
+
+// Spin locks guarding the tablebase state that several host threads may share.
+// A 32-bit lock word: 0 free, 1 held.
+using TbLock = int32_t;
+
+void LockTb(TbLock* lock);     // waits, yielding the processor between attempts
+int TryLockTb(TbLock* lock);   // 1 when taken, 0 when another holder has it
+void UnlockTb(TbLock* lock);
+
+// The registrations, the cache and the files they name are read by any number of probes at
+// once and rewritten only by registration and exit, which wait until no probe is inside.
+// A waiting writer keeps new probes out, so a stream of probes cannot starve it.
+void EnterTbReading();
+void LeaveTbReading();
+void EnterTbWriting();  // the caller holds the exports' initialisation lock: one writer at a time
+void LeaveTbWriting();
 
 struct DatacompFile;
 struct TbBlockMap;

@@ -17,7 +17,7 @@ enum SyzygyWdl : int {
 
 // Whether this build probes Syzygy tables at all (false where the library was not found).
 bool SyzygySupported();
-// Replaces the tables by those of `paths` (directories separated by SyzygyListSeparator;
+// Replaces the tables by those of `paths` (directories separated by platform.h's PathListSeparator;
 // empty for none). Returns the most men of the tables now in use, 0 for none; the report
 // says what was searched and what was left out. Without support: 0 and nothing searched.
 int SyzygyUsePaths(const char* paths, SyzygyFileReport* report);

@@ -156,7 +156,7 @@ int LinkSyzygyFiles(const char* paths, char* linkDir, int size, SyzygyFileReport
   const char* entry = paths;
   int entries = 0;
   for (;;) {
-    const char* stop = strchr(entry, SyzygyListSeparator);
+    const char* stop = strchr(entry, PathListSeparator);
     const size_t length = stop ? size_t(stop - entry) : strlen(entry);
     if (length > 0) {
       const std::string directory(entry, length);

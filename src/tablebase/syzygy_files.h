@@ -5,12 +5,6 @@
 #pragma once
 #include <cstdint>
 
-// Path lists separate directories as other engines do: ':' on POSIX, ';' on Windows.
-#ifdef _WIN32
-constexpr char SyzygyListSeparator = ';';
-#else
-constexpr char SyzygyListSeparator = ':';
-#endif
 constexpr int SyzygyMaxDirectories = 64;  // entries of a path list looked at
 constexpr int SyzygyMaxDirectoryLength = 4096;
 constexpr int SyzygyProblemSize = 240;

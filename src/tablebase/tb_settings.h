@@ -1,5 +1,6 @@
 // The host's tablebase settings: section "Tablebase" of "Morvelin.ini", keys "Path" (the
-// directories, separated by ',' or ';') and "CacheSizeKB".
+// directories, separated by ',' or ';') and "CacheSizeKB". The exported tablebase functions
+// (kestrane.h) that use them are defined beside them, in tb_settings.cpp.
 #pragma once
 #include <cstdint>
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "tablebase/datacomp_block.h"
+#include "tablebase/datacomp_code.h"
 #include "tablebase/datacomp_read.h"
-#include "tablebase/datacomp_write.h"
+#include "tbgen/datacomp_write.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "tablebase/crc32.h"
 #include "tablebase/datacomp_read.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -19,7 +19,7 @@
 #include "tablebase/generated_tables.h"
 #include "tablebase/registry.h"
 #include "tablebase/registry_fixture.h"
-#include "tablebase/table_read.h"
+#include "tablebase/probe.h"
 
 namespace {
 
@@ -302,28 +302,19 @@ TEST_F(TbCacheThreads, FourThreadsMatchDirectReads) {
   for (int i = 0; i < 4; ++i) WriteNoiseFiles(dir.path, Record(Names[i]), 1000 + i);
   std::vector<FileSide> sides = LoadSides(dir.path, Names, 4);
   ASSERT_EQ(InitExtern(dir.path, 1024), 4);
-  std::atomic<int> wrong{0}, running{4};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t)
-    threads.emplace_back([&, t] {
-      std::mt19937_64 random(t);
-      for (int n = 0; n < 20000; ++n) {
-        // Threads 0 and 1 share knnk's White side; all draw from every side too.
-        const FileSide& s = sides[t < 2 && n % 2 ? 4 : random() % sides.size()];
-        uint64_t index = random() % s.bytes.size();
-        int32_t raw = 0;
-        if (!ReadTableValue(s.record, s.side, index, &raw) || raw != RawOfByte(s.bytes[index])) wrong++;
-      }
-      running--;
-    });
-  threads.emplace_back([&] {
-    while (running.load() > 0) {
-      TBNewGame();
-      std::this_thread::yield();
+  int wrong = ReadWhileFilesClose(4, [&](int t) {
+    std::mt19937_64 random(t);
+    int misses = 0;
+    for (int n = 0; n < 20000; ++n) {
+      // Threads 0 and 1 share knnk's White side; all draw from every side too.
+      const FileSide& s = sides[t < 2 && n % 2 ? 4 : random() % sides.size()];
+      uint64_t index = random() % s.bytes.size();
+      int32_t raw = 0;
+      if (!ReadTableValue(s.record, s.side, index, &raw) || raw != RawOfByte(s.bytes[index])) misses++;
     }
+    return misses;
   });
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -8,9 +8,8 @@
 
 #include "kestrane.h"
 #include "platform/platform.h"
-#include "tablebase/datacomp_errors.h"
-#include "tablebase/datacomp_files.h"
 #include "tablebase/datacomp_read.h"
+#include "tablebase/datacomp_files.h"
 #include "tablebase/registry.h"
 #include "tablebase/registry_fixture.h"
 

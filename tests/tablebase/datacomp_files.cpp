@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "tablebase/crc32.h"
-#include "tablebase/datacomp_bits.h"
 #include "tablebase/datacomp_read.h"
-#include "tablebase/datacomp_write.h"
+#include "tablebase/datacomp_code.h"
+#include "tbgen/datacomp_encode.h"
+#include "tbgen/datacomp_write.h"
 
 Bytes Compressed(const Bytes& data) {
   uint8_t* out = nullptr;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tablebase/datacomp_file.h"
+#include "tablebase/datacomp_read.h"
 
 using Bytes = std::vector<uint8_t>;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "tablebase/endgame_table.h"
-#include "tablebase/index_count.h"
+#include "tbgen/index_count.h"
 
 namespace {
 

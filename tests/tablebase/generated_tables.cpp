@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "board/fen.h"
-#include "tablebase/generate_write.h"
+#include "tbgen/generate_files.h"
 
 namespace {
 
@@ -77,12 +77,13 @@ const GenSummary* GeneratedSummary(const char* name) {
 
 const char* GeneratedTablesError() { return Generated::Shared().error; }
 
-uint16_t GeneratedValueOfFen(const char* fen) {
+bool GenPositionOfFen(const char* fen, GenPos* out) {
   int8_t board[65];
   RootState state{};
-  if (!ParseFen(fen, board, &state)) return GenBroken;
+  if (!ParseFen(fen, board, &state)) return false;
   GenPos pos{};
-  static const int KindOfCode[8] = {0, GenKing, 1, 2, 0, 3, 4, 5};
+  // The generator's piece kinds by the low three bits of a board code (1 king, 2 pawn, 3 knight, 5..7 B R Q).
+  static const int KindOfCode[8] = {0, GenKing, TbPawn, TbKnight, 0, TbBishop, TbRook, TbQueen};
   int n = 2;
   pos.epMan = -1;
   pos.side = int8_t(state.side);
@@ -91,7 +92,7 @@ uint16_t GeneratedValueOfFen(const char* fen) {
     if (code == 0) continue;
     int kind = KindOfCode[code & 7], color = code >> 3;
     int man = kind == GenKing ? color : n++;
-    if (man >= GenMaxMen) return GenBroken;
+    if (man >= GenMaxMen) return false;
     pos.sq[man] = int8_t(s - 1), pos.kind[man] = int8_t(kind), pos.color[man] = int8_t(color);
   }
   pos.men = int8_t(n);
@@ -99,9 +100,15 @@ uint16_t GeneratedValueOfFen(const char* fen) {
   if (target) {
     int pawnSquare = state.side == 0 ? target - 1 - 8 : target - 1 + 8;
     for (int i = 2; i < n; i++)
-      if (pos.sq[i] == pawnSquare && pos.kind[i] == 1) pos.epMan = int8_t(i);
+      if (pos.sq[i] == pawnSquare && pos.kind[i] == TbPawn) pos.epMan = int8_t(i);
   }
-  return GeneratedValue(&pos);
+  *out = pos;
+  return true;
+}
+
+uint16_t GeneratedValueOfFen(const char* fen) {
+  GenPos pos;
+  return GenPositionOfFen(fen, &pos) ? GeneratedValue(&pos) : GenBroken;
 }
 
 uint16_t GeneratedValue(const GenPos* pos) {

@@ -1,37 +1,11 @@
 // `kestrane tb probe` run as a separate process on written tables.
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 
 #include "tablebase/registry_fixture.h"
 
 namespace {
-
-std::string KestraneProgram() {
-  char self[PATH_MAX] = {};
-  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string path(self, length > 0 ? size_t(length) : 0);
-  return path.substr(0, path.rfind('/') + 1) + "kestrane";
-}
-
-struct CommandRun {
-  std::string out;
-  int status;
-};
-
-CommandRun RunShell(const std::string& command) {
-  CommandRun run{"", -1};
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 class TbProbeCommand : public ::testing::Test {
  protected:

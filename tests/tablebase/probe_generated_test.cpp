@@ -1,15 +1,14 @@
 // Generated KQK and KRK files answered end to end: every placement through TBProbeList (the
 // longest wins, colour swaps), and `kestrane tb probe` on the longest KRK win.
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <string>
 
 #include "kestrane.h"
 #include "tablebase/generated_tables.h"
 #include "tablebase/registry_fixture.h"
+#include "tablebase/syzygy_positions.h"
 
 namespace {
 
@@ -76,42 +75,7 @@ std::string FenOf(const ProbeArgs& args) {
   board[args.black[0]] = 'k';
   for (int kind = 1; kind <= 5; ++kind)
     for (int i = 0; i < args.counts[kind - 1]; ++i) board[args.white[4 * kind + i]] = Letters[kind];
-  std::string fen;
-  for (int rank = 7; rank >= 0; --rank) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      char c = board[rank * 8 + file];
-      if (!c) {
-        ++empty;
-        continue;
-      }
-      if (empty) fen += char('0' + empty);
-      empty = 0;
-      fen += c;
-    }
-    if (empty) fen += char('0' + empty);
-    if (rank) fen += '/';
-  }
-  return fen + (args.side ? " b - - 0 1" : " w - - 0 1");
-}
-
-std::string Output(const std::string& command, int* status) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  int code = pclose(pipe);
-  *status = WIFEXITED(code) ? WEXITSTATUS(code) : -1;
-  return out;
-}
-
-std::string KestraneProgram() {
-  char self[PATH_MAX] = {};
-  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string path(self, length > 0 ? size_t(length) : 0);
-  return path.substr(0, path.rfind('/') + 1) + "kestrane";
+  return FenPlacement(board) + (args.side ? " b - - 0 1" : " w - - 0 1");
 }
 
 class TbProbeGenerated : public TablebaseFixture {
@@ -150,9 +114,9 @@ TEST_F(TbProbeGenerated, ProbeCommandOnTheLongestRookWin) {
   Scan scan = ScanThreePiece(TbRook);
   ASSERT_EQ(scan.longestWin, 16);
   const std::string fen = FenOf(scan.longest);
-  int status = -1;
-  std::string out = Output(KestraneProgram() + " tb probe --path " + tables + " '" + fen + "'", &status);
-  EXPECT_EQ(status, 0) << out;
+  CommandRun run = RunShell(KestraneProgram() + " tb probe --path " + tables + " '" + fen + "'");
+  const std::string& out = run.out;
+  EXPECT_EQ(run.status, 0) << out;
   EXPECT_EQ(out.find("White to move: mate in 16\n"), 0u) << fen << "\n" << out;
   // The best move keeps the mate in 16; no move mates faster.
   size_t header = out.find("result for the side moving\n");
@@ -162,7 +126,7 @@ TEST_F(TbProbeGenerated, ProbeCommandOnTheLongestRookWin) {
   EXPECT_NE(first.find("mate in 16"), std::string::npos) << out;
   for (int n = 1; n < 16; ++n) EXPECT_EQ(out.find(" mate in " + std::to_string(n) + "\n"), std::string::npos) << out;
   // The same from standard input, with the mated side's view of a position after the best move.
-  std::string lines = Output("printf '" + fen + "\\n' | " + KestraneProgram() + " tb probe --path " + tables, &status);
+  std::string lines = RunShell("printf '" + fen + "\\n' | " + KestraneProgram() + " tb probe --path " + tables).out;
   EXPECT_EQ(lines.find("mate in 16, best " + first.substr(0, first.find(' '))), 0u) << lines;
 }
 

@@ -2,6 +2,7 @@
 // missing tables and sides, impossible square lists, the search's score, and four threads.
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "board/fen.h"
 #include "board/make_move.h"
@@ -12,7 +13,6 @@
 #include "tablebase/probe.h"
 #include "tablebase/registry.h"
 #include "tablebase/registry_fixture.h"
-#include "tablebase/table_read.h"
 
 namespace {
 
@@ -21,7 +21,6 @@ int Record(const char* name) {
   EXPECT_GT(record, 0) << name;
   return record;
 }
-
 
 class TbProbe : public TablebaseFixture {};
 
@@ -297,39 +296,76 @@ TEST_F(TbProbe, CheckmateScoresAsCheckmateFromEitherWidth) {
 }
 
 // Four threads probing at once, while a fifth closes the files between probes.
-TEST_F(TbProbe, FourThreadsProbeAtOnce) {
-  const int krk = Record("krk"), kqkr = Record("kqkr");
-  WriteTableFiles(dir.path, krk);
-  WriteTableFiles(dir.path, kqkr);
-  const char* fens[] = {"8/8/8/3k4/8/8/8/K6R w - - 0 1", "8/8/8/3k4/8/8/8/K6R b - - 0 1",
-                        "7r/8/8/3k4/8/8/1Q6/K7 w - - 0 1", "7r/8/8/3k4/8/8/1Q6/K7 b - - 0 1"};
-  const int32_t results[] = {12, -11, 25, -24};
+// Four positions of krk and kqkr, both sides to move, and their results.
+const char* const FourFens[] = {"8/8/8/3k4/8/8/8/K6R w - - 0 1", "8/8/8/3k4/8/8/8/K6R b - - 0 1",
+                                "7r/8/8/3k4/8/8/1Q6/K7 w - - 0 1", "7r/8/8/3k4/8/8/1Q6/K7 b - - 0 1"};
+const int32_t FourResults[] = {12, -11, 25, -24};
+
+// Writes the krk and kqkr files holding FourResults; args gets the four positions.
+void WriteFourResults(const std::string& directory, ProbeArgs args[4]) {
+  const int krk = EndgameRecordByName("krk"), kqkr = EndgameRecordByName("kqkr");
+  WriteTableFiles(directory, krk);
+  WriteTableFiles(directory, kqkr);
   for (int i = 0; i < 4; ++i) {
-    ProbeArgs args = ProbeArgsOfFen(fens[i]);
-    int record = i < 2 ? krk : kqkr;
-    WriteResult(dir.path, record, args.side, IndexOfPosition(record, args), results[i]);
+    args[i] = ProbeArgsOfFen(FourFens[i]);
+    const int record = i < 2 ? krk : kqkr;
+    WriteResult(directory, record, args[i].side, IndexOfPosition(record, args[i]), FourResults[i]);
   }
+}
+
+TEST_F(TbProbe, FourThreadsProbeAtOnce) {
+  ProbeArgs args[4];
+  WriteFourResults(dir.path, args);
   InitExtern(dir.path);
-  std::atomic<int> wrong{0}, running{4};
+  int wrong = ReadWhileFilesClose(4, [&](int t) {
+    int misses = 0;
+    for (int n = 0; n < 2000; ++n) {
+      int i = (t + n) % 4;
+      int32_t result = 0;
+      if (Probe(ProbeArgsOfFen(FourFens[i]), &result) != 1 || result != FourResults[i]) misses++;
+      if (TBMaxPiece() != 4) misses++;
+    }
+    return misses;
+  });
+  EXPECT_EQ(wrong, 0);
+}
+
+// Probes from four host threads while a fifth drops the tablebases and registers them again:
+// every probe answers right or not at all, and none reads what the other thread frees.
+class TbProbeRace : public TablebaseFixture {};
+
+TEST_F(TbProbeRace, ProbesSurviveExitAndRegistration) {
+  ProbeArgs args[4];
+  WriteFourResults(dir.path, args);
+  const int32_t* results = FourResults;
+  ASSERT_EQ(InitExtern(dir.path), 4);
+  std::atomic<int> wrong{0}, answered{0}, cycling{1};
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&, t] {
-      for (int n = 0; n < 2000; ++n) {
-        int i = (t + n) % 4;
+      for (int n = 0; cycling.load() || n < 100; ++n) {
+        const int i = (t + n) % 4;
         int32_t result = 0;
-        if (Probe(ProbeArgsOfFen(fens[i]), &result) != 1 || result != results[i]) wrong++;
-        if (TBMaxPiece() != 4) wrong++;
+        if (Probe(args[i], &result) == 1) {
+          answered++;
+          if (result != results[i]) wrong++;
+        }
+        const int pieces = TBMaxPiece();
+        if (pieces != 0 && pieces != 4) wrong++;
       }
-      running--;
     });
   threads.emplace_back([&] {
-    while (running.load() > 0) {
+    // Each round drops the only reference (everything is freed) and registers anew.
+    for (int round = 0; round < 40; ++round) {
+      TBExit();
+      if (TBInitExtern(dir.path.c_str(), 1024) != 4) wrong++;
       TBNewGame();
-      std::this_thread::yield();
     }
+    cycling.store(0);
   });
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(wrong.load(), 0);
+  EXPECT_GT(answered.load(), 0);
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
+#include <thread>
 
 #include "api/startup.h"
 #include "board/fen.h"
@@ -150,4 +153,36 @@ ProbeArgs ColourSwapped(const ProbeArgs& args) {
   swapped.side = args.side ^ 1;
   swapped.ep = args.ep ? args.ep ^ 56 : 0;
   return swapped;
+}
+
+int ReadWhileFilesClose(int readers, const std::function<int(int thread)>& read) {
+  std::atomic<int> wrong{0}, running{readers};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < readers; ++t)
+    threads.emplace_back([&, t] {
+      wrong += read(t);
+      running--;
+    });
+  threads.emplace_back([&] {
+    while (running.load() > 0) {
+      TBNewGame();
+      std::this_thread::yield();
+    }
+  });
+  for (std::thread& thread : threads) thread.join();
+  return wrong.load();
+}
+
+std::string KestraneProgram() { return KESTRANE_PROGRAM; }
+
+CommandRun RunShell(const std::string& command) {
+  CommandRun run{"", -1};
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
+  int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
 }

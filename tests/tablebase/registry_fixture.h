@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,21 @@ ProbeArgs ColourSwapped(const ProbeArgs& args);
 // side White; no colour swap).
 uint64_t IndexOfPosition(int record, const ProbeArgs& args);
 int32_t Probe(const ProbeArgs& args, int32_t* result);  // TBProbeList
+
+// Runs `readers` threads, each calling read(thread) once, while one more thread calls
+// TBNewGame (closing every file) until they are done; the sum of what read returned (the
+// wrong answers it met).
+int ReadWhileFilesClose(int readers, const std::function<int(int thread)>& read);
+
+// The kestrane program built with the tests.
+std::string KestraneProgram();
+// A shell command run to its end: standard output and error together, and the exit status
+// (-1 when it did not exit).
+struct CommandRun {
+  std::string out;
+  int status;
+};
+CommandRun RunShell(const std::string& command);
 
 // Open file descriptors of this process.
 int OpenFileCount();

@@ -5,7 +5,7 @@
 #include "kestrane.h"
 #include "tablebase/registry.h"
 #include "tablebase/registry_fixture.h"
-#include "tablebase/table_read.h"
+#include "tablebase/probe.h"
 
 namespace {
 

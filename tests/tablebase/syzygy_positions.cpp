@@ -30,8 +30,7 @@ std::vector<std::string> SyzygyEndgames(const char* dir) {
 
 static char FenLetter(char piece, bool white) { return white ? piece : char(piece - 'A' + 'a'); }
 
-// Board squares 0..63 (a1 = 0) to a FEN placement.
-static std::string Placement(const char board[64]) {
+std::string FenPlacement(const char board[64]) {
   std::string text;
   for (int rank = 7; rank >= 0; --rank) {
     int empty = 0;
@@ -101,7 +100,7 @@ std::vector<std::string> RandomSyzygyFens(const std::string& endgame, int count,
       board[square] = letter;
     }
     if (!ok) continue;
-    const std::string fen = Placement(board) + (whiteToMove ? " w" : " b") + " - " + ep + " 0 1";
+    const std::string fen = FenPlacement(board) + (whiteToMove ? " w" : " b") + " - " + ep + " 0 1";
     if (Playable(fen)) fens.push_back(fen);
   }
   return fens;

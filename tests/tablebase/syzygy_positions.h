@@ -12,6 +12,8 @@ std::vector<std::string> SyzygyEndgames(const char* dir);
 // pawn on the first or last rank), either side to move; every other one of those with pawns
 // of both colours have an en-passant capture to play. Same seed, same positions.
 std::vector<std::string> RandomSyzygyFens(const std::string& endgame, int count, unsigned seed);
+// Board squares 0..63 (a1 = 0, a letter per man, 0 empty) as the placement field of a FEN.
+std::string FenPlacement(const char board[64]);
 // The fathom program, empty when it is not installed.
 std::string FathomProgram();
 // A copy of a table directory's files (or of the named files only) in a fresh temporary
