@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "search/search_flags.h"
+#include "support/temp_dir.h"
 
 HostRecord Received;
 
@@ -20,9 +21,8 @@ const KestraneCallbacks RecordingCallbacks = {nullptr, nullptr, nullptr, nullptr
 const std::string& EngineDirectory() {
   static std::string directory;
   if (directory.empty()) {
-    char pattern[] = "/tmp/kestrane-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    directory = std::string(made ? made : "/tmp") + "/";
+    const std::string made = MakeTempDirectory("kestrane-test");
+    directory = (made.empty() ? "/tmp" : made) + "/";
   }
   return directory;
 }

@@ -10,6 +10,7 @@
 
 #include "board/fen.h"
 #include "tbgen/generate_files.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -122,9 +123,9 @@ uint16_t GeneratedValue(const GenPos* pos) {
 const char* GeneratedTablesDir(const char* const* names, int count) {
   Generated& g = Generated::Shared();
   if (!g.dir[0]) {
-    char pattern[] = "/tmp/kestrane_tables_XXXXXX";
-    if (!mkdtemp(pattern)) return nullptr;
-    snprintf(g.dir, sizeof g.dir, "%s", pattern);
+    const std::string made = MakeTempDirectory("kestrane-tables");
+    if (made.empty()) return nullptr;
+    snprintf(g.dir, sizeof g.dir, "%s", made.c_str());
     GenSessionInit(&g.files, &TwoThreads, g.dir);
   }
   for (int i = 0; i < count; i++) {

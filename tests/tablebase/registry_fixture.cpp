@@ -2,8 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,19 +13,6 @@
 #include "board/fen.h"
 #include "kestrane.h"
 #include "tablebase/registry.h"
-
-static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
-TempDirectory::TempDirectory() {
-  char pattern[] = "/tmp/kestrane-tb-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  path = made ? made : "";
-  EXPECT_FALSE(path.empty());
-}
-
-TempDirectory::~TempDirectory() {
-  if (!path.empty()) nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
 
 std::string TableFileName(int record, int side, int part) {
   std::string name = EndgameTable[record].name;
@@ -173,16 +158,3 @@ int ReadWhileFilesClose(int readers, const std::function<int(int thread)>& read)
   return wrong.load();
 }
 
-std::string KestraneProgram() { return KESTRANE_PROGRAM; }
-
-CommandRun RunShell(const std::string& command) {
-  CommandRun run{"", -1};
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}

@@ -9,15 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "support/program.h"
+#include "support/temp_dir.h"
 #include "tablebase/endgame_table.h"
 
-// A fresh directory under /tmp, removed with everything in it at the end of its scope.
-struct TempDirectory {
-  std::string path;  // without a trailing separator
-  TempDirectory();
-  ~TempDirectory();
-  std::string File(const std::string& name) const { return path + "/" + name; }
-};
 
 // The file name of one side and part of a record: "krk.nbw", "knnknn.1.nbb".
 std::string TableFileName(int record, int side, int part = 0);
@@ -57,15 +52,6 @@ int32_t Probe(const ProbeArgs& args, int32_t* result);  // TBProbeList
 // wrong answers it met).
 int ReadWhileFilesClose(int readers, const std::function<int(int thread)>& read);
 
-// The kestrane program built with the tests.
-std::string KestraneProgram();
-// A shell command run to its end: standard output and error together, and the exit status
-// (-1 when it did not exit).
-struct CommandRun {
-  std::string out;
-  int status;
-};
-CommandRun RunShell(const std::string& command);
 
 // Open file descriptors of this process.
 int OpenFileCount();

@@ -52,7 +52,7 @@ class SyzygyFiles : public ::testing::Test {
   }
   void TearDown() override {
     SyzygyRelease();
-    RemoveTableCopy(dir_);
+    RemoveDirectory(dir_);
   }
   fs::path File(const char* name) const { return fs::path(dir_) / name; }
   int Use(const std::string& paths) { return SyzygyUsePaths(paths.c_str(), &report_); }

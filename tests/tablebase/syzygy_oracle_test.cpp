@@ -39,9 +39,8 @@ bool TagValue(const std::string& line, const char* name, std::string* value) {
 
 // fathom's answers, one program run per position, in two runs side by side.
 std::vector<Answer> FathomAnswers(const std::vector<std::string>& fens, const std::string& dir) {
-  char pattern[] = "/tmp/kestrane-fathom-XXXXXX";
-  if (!mkdtemp(pattern)) return {};
-  const std::string work = pattern;
+  const std::string work = MakeTempDirectory("kestrane-fathom");
+  if (work.empty()) return {};
   std::ofstream a(work + "/fens0"), b(work + "/fens1");
   for (size_t i = 0; i < fens.size(); ++i) (i % 2 ? b : a) << fens[i] << "\n";
   a.close();
@@ -74,7 +73,7 @@ std::vector<Answer> FathomAnswers(const std::vector<std::string>& fens, const st
       }
     }
   }
-  RemoveTableCopy(work);
+  RemoveDirectory(work);
   std::vector<Answer> answers;
   for (size_t i = 0; i < fens.size(); ++i) {
     const std::vector<Answer>& part = parts[i % 2];

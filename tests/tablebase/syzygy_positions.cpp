@@ -113,8 +113,8 @@ std::string FathomProgram() {
 }
 
 std::string CopyTables(const char* from, const std::vector<std::string>& names) {
-  char pattern[] = "/tmp/kestrane-syzygy-test-XXXXXX";
-  if (!mkdtemp(pattern)) return "";
+  const std::string pattern = MakeTempDirectory("kestrane-syzygy-test");
+  if (pattern.empty()) return "";
   std::error_code ec;
   for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
@@ -124,9 +124,4 @@ std::string CopyTables(const char* from, const std::vector<std::string>& names) 
     fs::permissions(fs::path(pattern) / name, fs::perms::owner_read | fs::perms::owner_write, copied);
   }
   return pattern;
-}
-
-void RemoveTableCopy(const std::string& dir) {
-  std::error_code ec;
-  if (!dir.empty()) fs::remove_all(dir, ec);
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 // The directory with every 3- and 4-man table, both kinds (KESTRANE_SYZYGY_DIR overrides it).
 const char* SyzygyTestDir();
 // The endgames of the .rtbw files in a directory ("KRvKP"), sorted.
@@ -17,6 +19,5 @@ std::string FenPlacement(const char board[64]);
 // The fathom program, empty when it is not installed.
 std::string FathomProgram();
 // A copy of a table directory's files (or of the named files only) in a fresh temporary
-// directory, removed by RemoveTableCopy.
+// directory, removed by RemoveDirectory (support/temp_dir.h).
 std::string CopyTables(const char* from, const std::vector<std::string>& names = {});
-void RemoveTableCopy(const std::string& dir);

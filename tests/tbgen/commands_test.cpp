@@ -28,16 +28,11 @@ off_t FileSize(const std::string& path) {
 class TbGenCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access(KESTRANE_PROGRAM, X_OK) != 0) GTEST_SKIP() << "kestrane is not built beside the tests";
-    char pattern[] = "/tmp/kestrane_tbgen_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    if (access(KestraneProgram().c_str(), X_OK) != 0) GTEST_SKIP() << "kestrane is not built beside the tests";
+    ASSERT_FALSE(scratch.path.empty());
+    dir = scratch.path;
   }
-  void TearDown() override {
-    if (!dir.empty()) {
-      EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
-    }
-  }
+  TempDirectory scratch{"kestrane-tbgen"};
   std::string dir;
 };
 
