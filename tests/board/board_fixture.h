@@ -57,6 +57,27 @@ inline std::vector<Move> ListMoves(const MoveEntry* list) {
   return moves;
 }
 
+// Every move the generator gives at ps (all of them, every promotion), the tactical ones first.
+inline std::vector<Move> GeneratedMoves(Position* pos, PlyState* ps) {
+  GenerateMoves(pos, ps, GenAll, 1);
+  std::vector<Move> moves = ListMoves(ps->tacticalBase);
+  std::vector<Move> quiet = ListMoves(ps->quietBase);
+  moves.insert(moves.end(), quiet.begin(), quiet.end());
+  return moves;
+}
+
+// Makes each legal move at ps in turn and calls visit(child) before unmaking it.
+template <typename Visit>
+inline void ForEachLegalChild(Position* pos, PlyState* ps, Visit visit) {
+  for (Move move : GeneratedMoves(pos, ps)) {
+    ps->move = move;
+    PlyState* child = MakeMove(pos, ps);
+    if (!child) continue;
+    visit(child);
+    UnmakeMove(pos, ps);
+  }
+}
+
 inline std::string MoveString(Move move) {
   char text[16];
   MoveToText(text, move);

@@ -62,10 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 std::vector<Move> Generated(Position* pos, PlyState* ps) {
-  GenerateMoves(pos, ps, GenAll, 1);
-  std::vector<Move> moves = ListMoves(ps->tacticalBase);
-  std::vector<Move> quiet = ListMoves(ps->quietBase);
-  moves.insert(moves.end(), quiet.begin(), quiet.end());
+  std::vector<Move> moves = GeneratedMoves(pos, ps);
   std::sort(moves.begin(), moves.end());
   return moves;
 }

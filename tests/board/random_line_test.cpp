@@ -24,10 +24,7 @@ TEST(RandomLines, MakeAndUnmakeToTheStackDepth) {
       PlyState* ps = root;
       int made = 0;
       while (made < MaxPly - 1) {
-        GenerateMoves(pos, ps, GenAll, 1);
-        std::vector<Move> moves = ListMoves(ps->tacticalBase);
-        std::vector<Move> quiet = ListMoves(ps->quietBase);
-        moves.insert(moves.end(), quiet.begin(), quiet.end());
+        std::vector<Move> moves = GeneratedMoves(pos, ps);
         if (!(ps->flags & InCheckFlag) && random() % 10 == 0) moves.assign(1, MoveNull);
         std::shuffle(moves.begin(), moves.end(), random);
         PlyState* next = nullptr;

@@ -44,18 +44,7 @@ struct EvalSetup {
 // Visits the positions one legal move away from the loaded root.
 template <typename Visit>
 inline void ForEachChild(EvalSetup& s, Visit visit) {
-  PlyState* root = s.root;
-  GenerateMoves(s.pos.get(), root, GenAll, 1);
-  std::vector<Move> moves;
-  for (MoveEntry* list : {root->tacticalBase, root->quietBase})
-    for (MoveEntry* e = list; e->score != MoveListEnd; e++) moves.push_back(e->move);
-  for (Move m : moves) {
-    root->move = m;
-    PlyState* child = MakeMove(s.pos.get(), root);
-    if (!child) continue;
-    visit(child);
-    UnmakeMove(s.pos.get(), root);
-  }
+  ForEachLegalChild(s.pos.get(), s.root, visit);
 }
 
 // The position with ranks mirrored and colours, side to move, castling rights and the

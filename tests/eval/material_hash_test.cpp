@@ -29,15 +29,7 @@ struct MaterialHashTest : ::testing::Test {
     MaterialEntry scratch{};
     if (!MaterialEntryIsOk(MaterialLookup(s.pos.get(), ps, &scratch), s.pos.get(), ps)) wrong++;
     if (depth == 0) return wrong;
-    GenerateMoves(s.pos.get(), ps, GenAll, 1);
-    for (const MoveEntry* list : {ps->tacticalBase, ps->quietBase})
-      for (const MoveEntry* e = list; e->score != MoveListEnd; e++) {
-        ps->move = e->move;
-        PlyState* next = MakeMove(s.pos.get(), ps);
-        if (!next) continue;
-        wrong += WalkLookups(next, depth - 1);
-        UnmakeMove(s.pos.get(), ps);
-      }
+    ForEachLegalChild(s.pos.get(), ps, [&](PlyState* next) { wrong += WalkLookups(next, depth - 1); });
     return wrong;
   }
 };

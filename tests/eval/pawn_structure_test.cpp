@@ -143,19 +143,12 @@ TEST_F(PawnStructureTest, EntriesAgreeWithTheBoardOverATreeWalk) {
   int checked = 0;
   for (const char* fen : EvalSpreadFens) {
     s.Load(fen);
-    PlyState* root = s.root;
-    GenerateMoves(s.pos.get(), root, GenAll, 1);
-    for (MoveEntry* list : {root->tacticalBase, root->quietBase})
-      for (MoveEntry* m = list; m->score != MoveListEnd; m++) {
-        root->move = m->move;
-        PlyState* child = MakeMove(s.pos.get(), root);
-        if (!child) continue;
-        const PawnEntry* entry = LookupPawnEntry(s.pos.get(), child);
-        EXPECT_TRUE(PawnEntryIsOk(entry, s.pos->board)) << fen;
-        EXPECT_EQ(FindPawnEntry(s.pos.get(), child->pawnKey1, child->pawnKey2), entry);
-        checked++;
-        UnmakeMove(s.pos.get(), root);
-      }
+    ForEachChild(s, [&](PlyState* child) {
+      const PawnEntry* entry = LookupPawnEntry(s.pos.get(), child);
+      EXPECT_TRUE(PawnEntryIsOk(entry, s.pos->board)) << fen;
+      EXPECT_EQ(FindPawnEntry(s.pos.get(), child->pawnKey1, child->pawnKey2), entry);
+      checked++;
+    });
   }
   EXPECT_GT(checked, 1000);
   const PawnEntry& a = Analyse("4k3/8/3p4/8/8/4P3/8/4K3 w - - 0 1", 4);

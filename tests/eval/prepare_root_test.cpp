@@ -253,16 +253,10 @@ TEST_F(PrepareRootTest, MovesKeepThePieceSquareSumOfTheRootTables) {
                           EndgameFen}) {
     s.Load(fen);
     ASSERT_EQ(s.root->pstSum, RootPieceSquareSum(s.pos.get(), s.root->side));
-    GenerateMoves(s.pos.get(), s.root, GenAll, 1);
-    for (MoveEntry* list : {s.root->tacticalBase, s.root->quietBase})
-      for (MoveEntry* e = list; e->score != MoveListEnd; e++) {
-        s.root->move = e->move;
-        PlyState* child = MakeMove(s.pos.get(), s.root);
-        if (!child) continue;
-        EXPECT_EQ(child->pstSum, RootPieceSquareSum(s.pos.get(), child->side)) << fen;
-        UnmakeMove(s.pos.get(), s.root);
-        checked++;
-      }
+    ForEachChild(s, [&](PlyState* child) {
+      EXPECT_EQ(child->pstSum, RootPieceSquareSum(s.pos.get(), child->side)) << fen;
+      checked++;
+    });
   }
   EXPECT_GT(checked, 60);
 }

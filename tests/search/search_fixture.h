@@ -73,10 +73,7 @@ class SearchFixture : public ::testing::Test {
     node->tacticalCursor = node->tacticalBase;
     node->listsMade = 0;
     node->hashMove1 = node->triedHashMove2 = 0;  // the generator would leave them out
-    GenerateMoves(pos.get(), node, GenAll, 1);
-    std::vector<Move> moves;
-    for (MoveEntry* list : {node->tacticalBase, node->quietBase})
-      for (MoveEntry* e = list; e->score != MoveListEnd; e++) moves.push_back(e->move);
+    std::vector<Move> moves = GeneratedMoves(pos.get(), node);
     *node = saved;
     return moves;
   }
