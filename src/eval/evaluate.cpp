@@ -4,6 +4,7 @@
 #include "eval/evaluate.h"
 #include <cstddef>
 #include <initializer_list>
+#include "board/check.h"
 #include "board/option_values.h"
 #include "board/types.h"
 #include "eval/endgame.h"
@@ -269,6 +270,8 @@ int EvaluatePosition(Position* pos, PlyState* ps, int m, int alpha, int beta, in
 }
 
 int Evaluate(Position* pos, PlyState* ps, int alpha, int beta, int statsMode) {
+  KESTRANE_ASSERT(ps >= pos->plies && ps < pos->plies + PlyStackSize);
+  KESTRANE_ASSERT((ps->side == White || ps->side == Black) && alpha <= beta);
   int m = lazyEval(ps);
   int side = ps->side;
   if (ps->ply > 1 && (ps->ply > 6 || MinorPiecesFlag == 0)) {
