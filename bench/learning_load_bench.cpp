@@ -19,10 +19,9 @@
 #include "board/root_ply.h"
 #include "board/position.h"
 #include "protocol/options.h"
-#include "search/learning_load.h"
-#include "search/learning_path.h"
-#include "search/learning_file.h"
-#include "search/settings_signature.h"
+#include "search/learning/position_learning.h"
+#include "search/learning/learning_file.h"
+#include "search/learning/learning_record.h"
 #include "search/trans_table.h"
 
 static const int64_t Records = LearningTrimThreshold;

@@ -16,7 +16,7 @@
 #include "protocol/param_list.h"
 #include "protocol/report.h"
 #include "protocol/words.h"
-#include "search/learning_path.h"
+#include "search/learning/position_learning.h"
 #include "search/search.h"
 #include "search/search_flags.h"
 #include "search/search_threads.h"

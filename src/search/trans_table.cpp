@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "eval/eval_cache.h"
-#include "search/learned_list.h"
+#include "search/learning/learned_list.h"
 #include "search/principal_variation.h"
 #include "search/search_threads.h"
 #include "platform/platform.h"

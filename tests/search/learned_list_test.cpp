@@ -3,7 +3,7 @@
 
 #include "api/engine_fixture.h"
 #include "board/position.h"
-#include "search/learned_list.h"
+#include "search/learning/learned_list.h"
 #include "search/principal_variation.h"
 #include "search/trans_table.h"
 

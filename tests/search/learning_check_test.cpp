@@ -11,7 +11,7 @@
 #include "board/piece_lists.h"
 #include "board/root_ply.h"
 #include "board/test_fens.h"
-#include "search/learning_check.h"
+#include "search/learning/learning_record.h"
 
 // Positions with castling, en passant, promotions and captures for both sides; none has
 // the side to move in check, so the generator lists every pseudo-legal move.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "search/learning_file.h"
+#include "search/learning/learning_file.h"
 #include "search/learning_temp_dir.h"
 
 using LearningFile = LearningTempDir;

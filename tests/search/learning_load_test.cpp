@@ -12,12 +12,11 @@
 #include "board/move_text.h"
 #include "board/test_fens.h"
 #include "protocol/options.h"
-#include "search/learned_list.h"
-#include "search/learning.h"
-#include "search/learning_load.h"
-#include "search/learning_file.h"
+#include "search/learning/learned_list.h"
+#include "search/learning/position_learning.h"
+#include "search/learning/learning_file.h"
 #include "search/learning_temp_dir.h"
-#include "search/settings_signature.h"
+#include "search/learning/learning_record.h"
 #include "search/trans_table.h"
 
 // The start position with seven pawns of each side one step forward: 28 squares differ.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 
-#include "search/learning_record.h"
+#include "search/learning/learning_record.h"
 
 static LearningRecord SampleRecord() {
   LearningRecord r;

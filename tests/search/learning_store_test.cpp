@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "protocol/options.h"
-#include "search/learning.h"
-#include "search/learning_file.h"
+#include "search/learning/position_learning.h"
+#include "search/learning/learning_file.h"
 #include "search/learning_temp_dir.h"
-#include "search/settings_signature.h"
+#include "search/learning/learning_record.h"
 
 // A root of a few pieces with made-up keys: storing reads only the board and the root's
 // keys and side.

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "search/learning_record.h"
+#include "search/learning/learning_record.h"
 
 class LearningTempDir : public ::testing::Test {
  protected:

@@ -5,7 +5,7 @@
 #include "board/fen.h"
 #include "board/geometry.h"
 #include "board/test_fens.h"
-#include "search/learning_text.h"
+#include "search/learning/learning_record.h"
 
 static LearningRecord RecordOn(const char* fen) {
   LearningRecord r;

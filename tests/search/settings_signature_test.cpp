@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/options.h"
-#include "search/settings_signature.h"
+#include "search/learning/learning_record.h"
 
 // Every value that enters the signature, each with a second value to move it to.
 struct SignatureInput {

@@ -1,7 +1,7 @@
 // The learning file: a plain sequence of 96-byte records, appended to and trimmed.
 #pragma once
 #include <cstdint>
-#include "search/learning_record.h"
+#include "search/learning/learning_record.h"
 
 constexpr int64_t LearningTrimThreshold = 0x40000;  // more records than this are trimmed
 constexpr int64_t LearningTrimKeep = 235929;         // the last records a trim keeps

@@ -1,4 +1,4 @@
-#include "search/learned_list.h"
+#include "search/learning/learned_list.h"
 
 #include <cstring>
 

@@ -1,14 +1,15 @@
-#include "search/learning_file.h"
+#include "search/learning/learning_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 #include "platform/platform.h"
+
 #if defined(_WIN32)
 #include <io.h>
 static int CutFile(int fd, long size) { return _chsize(fd, size); }
