@@ -15,7 +15,7 @@
 #include "protocol/report.h"
 #include "protocol/words.h"
 #include "search/root_search.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 #include "search/trans_table.h"
 #include "tablebase/syzygy.h"
 

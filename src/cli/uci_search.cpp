@@ -12,7 +12,7 @@
 #include "board/option_values.h"
 #include "protocol/interpreter.h"
 #include "protocol/words.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 
 static std::thread SearchThread;
 static std::mutex RunLock;

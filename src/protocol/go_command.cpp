@@ -10,7 +10,7 @@
 #include "protocol/report.h"
 #include "protocol/words.h"
 #include "search/root_search.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 
 static void WriteBestMove(Move best, Move ponderMove) {
   char bestText[16], ponderText[16] = "";

@@ -9,7 +9,7 @@
 #include "protocol/setoption_command.h"
 #include "protocol/words.h"
 #include "search/learning/learned_list.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 
 Position* EnginePosition;
 char OutputLine[OutputLineSize];

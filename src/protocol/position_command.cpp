@@ -7,7 +7,7 @@
 #include "board/playable.h"
 #include "protocol/interpreter.h"
 #include "protocol/words.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 
 // A FEN is under 100 characters; longer gathered text is cut here and left to ParseFen.
 constexpr int FenTextSize = 512;

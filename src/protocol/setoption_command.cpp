@@ -5,7 +5,7 @@
 #include "protocol/interpreter.h"
 #include "protocol/options.h"
 #include "protocol/words.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 
 constexpr int OptionNameSize = 256;
 constexpr int OptionValueSize = 8192;  // room for long path lists

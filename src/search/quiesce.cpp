@@ -8,7 +8,6 @@
 #include "eval/evaluate.h"
 #include "search/move_picker.h"
 #include "search/node_patterns.h"
-#include "search/repetition.h"
 #include "search/search_node.h"
 #include "search/trans_table.h"
 

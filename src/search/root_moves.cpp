@@ -4,7 +4,7 @@
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "eval/prepare_root.h"
-#include "search/repetition.h"
+#include "search/node_patterns.h"
 #include "search/search.h"
 
 static void AddLegalMoves(Position* pos, PlyState* root, const MoveEntry* entry, bool tactical,

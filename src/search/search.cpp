@@ -11,21 +11,16 @@
 #include "eval/pawn_hash.h"
 #include "eval/pawn_structure.h"
 #include "eval/running_bounds.h"
-#include "search/extensions.h"
-#include "search/move_picker.h"
 #include "search/node_patterns.h"
+#include "search/move_picker.h"
 #include "search/quiesce.h"
-#include "search/repetition.h"
 #include "search/search_node.h"
 #include "search/search_pruning.h"
 #include "search/split_points.h"
-#include "search/syzygy_search.h"
+#include "search/tablebase_search.h"
 #include "search/time_control.h"
-#include "platform/platform.h"
-#include "tablebase/probe.h"
 
 int32_t RootBalance, RepetitionShift = 1;
-std::atomic<int32_t> TablebasePieceLimit{0}, TablebaseDepthCut{0};
 
 constexpr int BoundClamp = 29700;
 
@@ -47,27 +42,6 @@ static int Leave(PlyState* node, int score) {
   node->bestMove = 0;
   node->score = score;
   return score;
-}
-
-int TablebaseScoreOfResult(int32_t result) {
-  if (result == 0) return 0;
-  if (result == CheckmatedResult) return -MateScore + 1;
-  if (result > 0 && result <= MaxTablebaseMoves) return MateScore - 2 * result;
-  if (result < 0 && result >= -MaxTablebaseMoves) return -MateScore + 1 - 2 * result;
-  return NoTablebaseScore;
-}
-
-int TimedTablebaseProbe(Position* pos, PlyState* node) {
-  const uint32_t start = TickCount();
-  int32_t result;
-  const int found = ProbeTablebaseResult(pos, node, &result);
-  TablebaseTime += int32_t(TickCount() - start);
-  return found ? TablebaseScoreOfResult(result) : NoTablebaseScore;
-}
-
-int TablebaseDrawScore(const PlyState* node) {
-  const int own = node->material[node->side], theirs = node->material[node->side ^ 1];
-  return own > theirs ? 1 : own < theirs ? -1 : 0;
 }
 
 // The opponent's last move left its piece where the side to move attacks it undefended
@@ -325,7 +299,7 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
   if (SearchStopped(pos)) return 0;
   PrefetchTransSlots(node->side, node->key1);
   ResetPicker(node);
-  node->flags &= ~SearchFlagBits;
+  node->flags &= ~PlySearchBits;
   const int ply = node->ply, side = node->side;
 
   NodeFrame f{};

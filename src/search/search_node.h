@@ -8,9 +8,16 @@
 #include "eval/evaluate.h"
 #include "eval/pawn_hash.h"
 #include "eval/prepare_root.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 #include "search/split_link.h"
 #include "search/trans_table.h"
+
+// Search bits of PlyState::flags, beside the in-check bit 0x400.
+constexpr uint32_t ThreatFlag = 0x800;      // a mate threat was seen at the node
+constexpr uint32_t HashUpperFlag = 0x1000;  // the table's entry is an upper bound
+constexpr uint32_t HashLowerFlag = 0x2000;  // the table's entry is a lower bound
+constexpr uint32_t SingularFlag = 0x4000;   // the best move was found singular
+constexpr uint32_t PlySearchBits = ThreatFlag | HashUpperFlag | HashLowerFlag | SingularFlag;
 
 struct NodeFrame {
   int alpha, beta;

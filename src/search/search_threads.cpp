@@ -7,7 +7,7 @@
 #include "eval/eval_tables.h"
 #include "platform/platform.h"
 #include "search/search.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 #include "search/search_node.h"
 #include "search/search_reports.h"
 #include "search/split_points.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include "eval/eval_cache.h"
 #include "search/learning/learned_list.h"
-#include "search/principal_variation.h"
+#include "search/search_reports.h"
 #include "search/search_threads.h"
 #include "platform/platform.h"
 

@@ -13,7 +13,7 @@
 #include "protocol/options.h"
 #include "search/learning/position_learning.h"
 #include "search/root_search.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 
 class Analyse : public EngineFixture {
  protected:

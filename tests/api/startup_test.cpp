@@ -12,7 +12,7 @@
 #include "protocol/options.h"
 #include "protocol/run_command.h"
 #include "search/root_search.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 
 class Startup : public EngineFixture {
  protected:

@@ -7,7 +7,7 @@
 #include "protocol/run_command.h"
 #include "protocol/option_fixture.h"
 #include "protocol/options.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 
 class SetOption : public OptionFixture {};
 

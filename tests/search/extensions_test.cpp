@@ -1,4 +1,4 @@
-#include "search/extensions.h"
+#include "search/node_patterns.h"
 #include "search/search_node.h"
 #include "search/search_pruning.h"
 #include "search_fixture.h"

@@ -4,7 +4,7 @@
 #include "api/engine_fixture.h"
 #include "board/position.h"
 #include "search/learning/learned_list.h"
-#include "search/principal_variation.h"
+#include "search/search_reports.h"
 #include "search/trans_table.h"
 
 // The permanent entries of table A: the listed slots as the search sees them.

@@ -1,4 +1,4 @@
-#include "search/principal_variation.h"
+#include "search/search_reports.h"
 #include "board/test_fens.h"
 #include "search_fixture.h"
 

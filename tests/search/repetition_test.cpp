@@ -1,4 +1,4 @@
-#include "search/repetition.h"
+#include "search/node_patterns.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include "search/search.h"

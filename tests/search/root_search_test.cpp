@@ -13,7 +13,7 @@
 #include "protocol/options.h"
 #include "protocol/report.h"
 #include "search/search.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 #include "search/search_reports.h"
 #include "search/time_control.h"
 

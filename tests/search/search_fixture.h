@@ -15,7 +15,7 @@
 #include "eval/prepare_root.h"
 #include "eval/running_bounds.h"
 #include "search/search.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 #include "search/time_control.h"
 #include "search/trans_table.h"
 

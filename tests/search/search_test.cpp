@@ -1,6 +1,6 @@
 #include "search/search.h"
 #include "search_fixture.h"
-#include "search/repetition.h"
+#include "search/node_patterns.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "kestrane.h"
 #include "protocol/interpreter.h"
 #include "protocol/report.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 
 namespace {
 

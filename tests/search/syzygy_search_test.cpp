@@ -17,7 +17,7 @@
 #include "protocol/options.h"
 #include "search/root_search.h"
 #include "search/search.h"
-#include "search/syzygy_search.h"
+#include "search/tablebase_search.h"
 #include "tablebase/generated_tables.h"
 #include "tablebase/syzygy.h"
 #include "tablebase/syzygy_positions.h"

@@ -20,6 +20,7 @@
 #include "search/root_moves.h"
 #include "search/root_search.h"
 #include "search/search.h"
+#include "search/tablebase_search.h"
 #include "tablebase/generated_tables.h"
 
 namespace {

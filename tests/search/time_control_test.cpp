@@ -8,7 +8,7 @@
 #include "protocol/options.h"
 #include "search/root_search.h"
 #include "search/search.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 #include "search/search_request.h"
 
 namespace {

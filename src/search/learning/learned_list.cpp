@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "search/principal_variation.h"
+#include "search/search_reports.h"
 #include "search/trans_table.h"
 
 struct LearnedEntry {

@@ -1,4 +1,4 @@
-#include "search/search_flags.h"
+#include "search/search_control.h"
 #include "platform/platform.h"
 
 std::atomic<int32_t> StopFlag{0};

@@ -1,14 +1,39 @@
-#include "search/syzygy_search.h"
+#include "search/tablebase_search.h"
 
 #include <algorithm>
 
 #include "board/legal_count.h"
 #include "board/option_values.h"
 #include "search/search.h"
+#include "platform/platform.h"
+#include "search/time_control.h"
 #include "tablebase/probe.h"
 #include "tablebase/syzygy.h"
 
+std::atomic<int32_t> TablebasePieceLimit{0}, TablebaseDepthCut{0};
 int32_t SyzygyPieceLimit;
+
+int TablebaseScoreOfResult(int32_t result) {
+  if (result == 0) return 0;
+  if (result == CheckmatedResult) return -MateScore + 1;
+  if (result > 0 && result <= MaxTablebaseMoves) return MateScore - 2 * result;
+  if (result < 0 && result >= -MaxTablebaseMoves) return -MateScore + 1 - 2 * result;
+  return NoTablebaseScore;
+}
+
+int TimedTablebaseProbe(Position* pos, PlyState* node) {
+  const uint32_t start = TickCount();
+  int32_t result;
+  const int found = ProbeTablebaseResult(pos, node, &result);
+  TablebaseTime += int32_t(TickCount() - start);
+  return found ? TablebaseScoreOfResult(result) : NoTablebaseScore;
+}
+
+int TablebaseDrawScore(const PlyState* node) {
+  const int own = node->material[node->side], theirs = node->material[node->side ^ 1];
+  return own > theirs ? 1 : own < theirs ? -1 : 0;
+}
+
 
 void StartSyzygySearch() { SyzygyPieceLimit = std::min<int32_t>(SyzygyProbeLimit, SyzygyLargest()); }
 
