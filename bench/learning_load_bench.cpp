@@ -22,6 +22,7 @@
 #include "search/learning/position_learning.h"
 #include "search/learning/learning_file.h"
 #include "search/learning/learning_record.h"
+#include "search/hash_tables.h"
 #include "search/trans_table.h"
 
 static const int64_t Records = LearningTrimThreshold;

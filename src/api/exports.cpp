@@ -16,6 +16,7 @@
 #include "protocol/words.h"
 #include "search/root_search.h"
 #include "search/search_control.h"
+#include "search/hash_tables.h"
 #include "search/trans_table.h"
 #include "tablebase/syzygy.h"
 

@@ -21,6 +21,7 @@
 #include "search/search_control.h"
 #include "search/search_threads.h"
 #include "search/time_control.h"
+#include "search/hash_tables.h"
 #include "search/trans_table.h"
 
 void SetLearningFilePath(const char* directory) {

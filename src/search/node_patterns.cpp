@@ -10,7 +10,8 @@
 #include "eval/eval_tables.h"
 #include "eval/prepare_root.h"
 #include "eval/running_bounds.h"
-#include "search/search.h"
+
+int32_t RootBalance, RepetitionShift = 1;
 
 int ThreatGain(const Position* pos, const PlyState* node) {
   const int side = node->side, other = side ^ 1;

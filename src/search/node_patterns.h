@@ -4,6 +4,11 @@
 #include <cstdint>
 #include "board/position.h"
 
+// Set by the root search before its threads start; read-only while they search. The limits
+// of each iteration and the counters a search writes are the context's (Position::search).
+extern int32_t RootBalance;      // White material - Black material at the root
+extern int32_t RepetitionShift;  // 2 in endgame-like classes, else 1
+
 // 2110 when the side to move attacks a square next to the enemy king, else the value of the
 // most valuable enemy piece it attacks (0 for none).
 int ThreatGain(const Position* pos, const PlyState* node);

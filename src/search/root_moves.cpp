@@ -7,6 +7,9 @@
 #include "search/node_patterns.h"
 #include "search/search.h"
 
+RootRecord RootInfo;
+int32_t NoTroubleFlag = 1;
+
 static void AddLegalMoves(Position* pos, PlyState* root, const MoveEntry* entry, bool tactical,
                           RootRecord* record) {
   for (; entry->score != MoveListEnd && record->count < MaxRootMoves; ++entry) {

@@ -25,10 +25,8 @@
 #include "search/search_threads.h"
 #include "search/split_points.h"
 #include "search/time_control.h"
+#include "search/hash_tables.h"
 #include "search/trans_table.h"
-
-RootRecord RootInfo;
-int32_t NoTroubleFlag = 1;
 
 // The time events of one iteration.
 struct Iteration {

@@ -11,11 +11,11 @@
 #include "kestrane.h"
 #include "search/node_patterns.h"
 #include "search/root_moves.h"
-#include "search/root_search.h"
 #include "search/search.h"
 #include "search/search_reports.h"
 #include "search/tablebase_search.h"
 #include "search/time_control.h"
+#include "search/hash_tables.h"
 #include "search/trans_table.h"
 #include "tablebase/syzygy.h"
 

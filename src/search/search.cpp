@@ -20,7 +20,6 @@
 #include "search/tablebase_search.h"
 #include "search/time_control.h"
 
-int32_t RootBalance, RepetitionShift = 1;
 
 constexpr int BoundClamp = 29700;
 

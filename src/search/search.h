@@ -11,11 +11,6 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
 struct SplitPoint;
 void SearchSplitMoves(Position* pos, PlyState* node, SplitPoint* sp);
 
-// Set by the root search before its threads start; read-only while they search. The limits
-// of each iteration and the counters a search writes are the context's (Position::search).
-extern int32_t RootBalance;            // White material - Black material at the root
-extern int32_t RepetitionShift;        // 2 in endgame-like classes, else 1
-
 // History counters stay below this, far from the killer scores and the list end marker.
 constexpr int32_t HistoryCap = 0x40000000;
 // Adds to the side's history counter of the move's squares, saturating at +-HistoryCap.

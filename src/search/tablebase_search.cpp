@@ -4,7 +4,6 @@
 
 #include "board/legal_count.h"
 #include "board/option_values.h"
-#include "search/search.h"
 #include "platform/platform.h"
 #include "search/time_control.h"
 #include "tablebase/probe.h"

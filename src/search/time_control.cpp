@@ -6,7 +6,7 @@
 #include "board/option_values.h"
 #include "board/position.h"
 #include "platform/platform.h"
-#include "search/root_search.h"
+#include "search/root_moves.h"
 #include "search/tablebase_search.h"
 #include "search/search_control.h"
 #include "search/search_reports.h"

@@ -5,6 +5,7 @@
 #include "board/position.h"
 #include "search/learning/learned_list.h"
 #include "search/search_reports.h"
+#include "search/hash_tables.h"
 #include "search/trans_table.h"
 
 // The permanent entries of table A: the listed slots as the search sees them.
