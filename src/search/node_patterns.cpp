@@ -10,6 +10,7 @@
 #include "eval/eval_tables.h"
 #include "eval/prepare_root.h"
 #include "eval/running_bounds.h"
+#include "search/search_params.h"
 
 int32_t RootBalance, RepetitionShift = 1;
 
@@ -113,17 +114,17 @@ int ComputeExtension(const Position* pos, const PlyState* node, int depth, int a
 
   if (node->flags & InCheckFlag) {
     const int to = MoveTo(last);
-    const bool heavyChecker = PieceValue[pos->board[to] & 15] >= 541 && pos->board[to] == MovePiece(last);
+    const bool heavyChecker = PieceValue[pos->board[to] & 15] >= HeavyPieceValue && pos->board[to] == MovePiece(last);
     if (ply <= CheckExtensionPlyLimit || heavyChecker) {
       if (!node->hangingFlag) {
-        if (grandparentInCheck || drift <= 541) return 1;
+        if (grandparentInCheck || drift <= MaxExtensionDrift) return 1;
       } else if (ply <= 4) {
         return 1;
       }
     }
     if (grandparentInCheck) return 1;
   }
-  if (node->hangingFlag || drift > 541) return 0;
+  if (node->hangingFlag || drift > MaxExtensionDrift) return 0;
 
   const bool quietLine = pos->search.nullDepth + pos->search.verifyDepth == 0;
   const bool noPieces = node->phaseCount[White] == 0 && node->phaseCount[Black] == 0;

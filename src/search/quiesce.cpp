@@ -9,10 +9,8 @@
 #include "search/move_picker.h"
 #include "search/node_patterns.h"
 #include "search/search_node.h"
+#include "search/search_params.h"
 #include "search/trans_table.h"
-
-constexpr int BoundClamp = 29700;
-constexpr int StandPatMargin = 1155;  // a queen and a pawn
 
 // Table A only, at any depth. Sets hash move 1 for a capture or promotion (any move in
 // check); a trusted entry may narrow the window or end the node (1, with *cutoff).
@@ -76,7 +74,7 @@ int Quiesce(Position* pos, PlyState* node, int alpha, int beta, int qdepth) {
     if (pruning) {
       if (move & MoveTacticalMask) {
         const int captured = PieceValue[MoveCaptured(move)];
-        const int gain = MovePromotion(move) ? captured + PieceValue[MovePromotion(move)] + eval : captured + eval + 100;
+        const int gain = MovePromotion(move) ? captured + PieceValue[MovePromotion(move)] + eval : captured + eval + QuiesceCaptureMargin;
         if (gain < alpha && !GivesDirectCheck(pos, node, move)) {
           if (gain > best) {
             best = gain;

@@ -15,6 +15,7 @@
 #include "search/learning/learned_list.h"
 #include "search/learning/position_learning.h"
 #include "search/move_picker.h"
+#include "search/search_params.h"
 #include "search/search_reports.h"
 #include "search/node_patterns.h"
 #include "search/root_moves.h"
@@ -47,7 +48,6 @@ int MaxPlyForDepth(int depth) {
   return std::min(limit, 99);
 }
 
-static bool Stopped() { return StopFlag.load(std::memory_order_relaxed) != 0; }
 static bool Thinking() { return SearchMode.load(std::memory_order_relaxed) == SearchThinking; }
 static void StopNow() { StopFlag.store(1, std::memory_order_relaxed); }
 
@@ -61,7 +61,11 @@ static void RecomputeHardLimit(int depth, int change) {
   if (InClockMode() && depth >= 3) SetHardLimitAfterChange(change);
 }
 
-static bool IsQuietPawnMove(Move move) { return (move & 0x17FC000) == 0; }
+// No capture or promotion, and a pawn moves (no move at all counts as one).
+static bool IsQuietPawnMove(Move move) {
+  const int piece = MovePiece(move);
+  return (move & MoveTacticalMask) == 0 && (piece == 0 || IsPawnCode(piece));
+}
 
 // The clock checks made between root moves and between iterations.
 static bool PastTarget() {
@@ -164,19 +168,21 @@ static void ReportBestLine(Position* pos, int depth, int moveNumber, int elapsed
   StopAtProvenMate(score, bound);
 }
 
-static bool SearchFirstMove(Position* pos, PlyState* root, Iteration* it) {
+// The first root move of an iteration in an aspiration window around the last score, widened
+// step by step on a fail high or low.
+static bool SearchRootFirstMove(Position* pos, PlyState* root, Iteration* it) {
   const int d = it->depth, score = RootInfo.score;
   const bool clock = InClockMode();
   bool mate = score > MateThreshold || score < -MateThreshold;
-  int lower = (mate || score <= -MateThreshold) ? -MateScore : score - 25;
-  int upper = (mate || score >= MateThreshold) ? MateScore : score + 25;
+  int lower = (mate || score <= -MateThreshold) ? -MateScore : score - AspirationWindow;
+  int upper = (mate || score >= MateThreshold) ? MateScore : score + AspirationWindow;
 
   Move move = RootInfo.moves[0].move;
   RootInfo.searchingFirstMove = 1;
   ReportRootMove(pos, d, 1, RootInfo.count, move);
   uint64_t before = pos->nodeCount;
   int s = SearchRootMove(pos, root, move, lower, upper, d - 1);
-  if (Stopped()) return false;
+  if (SearchStopped(pos)) return false;
   NoteFirstMoveResult(d, s, lower, upper);
   RootInfo.bestMove = move;
   if (s >= upper) {
@@ -185,16 +191,16 @@ static bool SearchFirstMove(Position* pos, PlyState* root, Iteration* it) {
       it->events = 1;
     }
     ReportBestLine(pos, d, 1, ElapsedMs(), s, BoundLower);
-    int high = std::min(s + 50, MateScore);
+    int high = std::min(s + AspirationStep, MateScore);
     int s2 = SearchRootMove(pos, root, move, s, high, d - 1);
-    if (Stopped()) return false;
+    if (SearchStopped(pos)) return false;
     if (s2 >= high) {
       NoteRepeatedFail(d);
       if (d >= 3) RootInfo.firstMoveTrouble = 1;
       GiveBackBonus();
       ReportBestLine(pos, d, 1, ElapsedMs(), s2, BoundLower);
       int s3 = SearchRootMove(pos, root, move, s2, MateScore, d - 1);
-      if (Stopped()) return false;
+      if (SearchStopped(pos)) return false;
       s2 = std::max(s2, s3);
     }
     s = std::max(s2, s);
@@ -204,23 +210,23 @@ static bool SearchFirstMove(Position* pos, PlyState* root, Iteration* it) {
       AddExtraTime(ElapsedMs());
       it->events = 1;
     }
-    RecomputeHardLimit(d, s - it->previous - 500);
+    RecomputeHardLimit(d, s - it->previous - FailLowPenalty);
     ReportBestLine(pos, d, 1, ElapsedMs(), s, BoundUpper);
-    int low = std::max(s - 50, -MateScore);
+    int low = std::max(s - AspirationStep, -MateScore);
     int s2 = SearchRootMove(pos, root, move, low, s, d - 1);
-    if (Stopped()) return false;
+    if (SearchStopped(pos)) return false;
     if (s2 <= low) {
       NoteRepeatedFail(d);
       if (d >= 3) RootInfo.firstMoveTrouble = 1;
       GiveBackBonus();
-      RecomputeHardLimit(d, s2 - it->previous - 500);
+      RecomputeHardLimit(d, s2 - it->previous - FailLowPenalty);
       if (clock) {
         AddExtraTime(ElapsedMs());
         it->events++;
       }
       ReportBestLine(pos, d, 1, ElapsedMs(), s2, BoundUpper);
       s2 = SearchRootMove(pos, root, move, -MateScore, s2, d - 1);
-      if (Stopped()) return false;
+      if (SearchStopped(pos)) return false;
       RecomputeHardLimit(d, s2 - it->previous);
     }
     s = std::min(s2, s);
@@ -251,18 +257,18 @@ static bool ResolveNewBest(Position* pos, PlyState* root, Iteration* it, int num
       it->events = 2;
     }
   }
-  if (s + 25 >= it->previous) NoTroubleFlag = 1;
+  if (s + AspirationWindow >= it->previous) NoTroubleFlag = 1;
   RootInfo.bestMove = move;
   RootInfo.score = s;
   ReportBestLine(pos, d, number, ElapsedMs(), s, BoundLower);
-  int high = s < -MateThreshold ? 0 : std::min(s + 35, MateScore);
+  int high = s < -MateThreshold ? 0 : std::min(s + NewBestWindow, MateScore);
   int s2 = SearchRootMove(pos, root, move, s, high, d - 1);
-  if (Stopped()) return false;
+  if (SearchStopped(pos)) return false;
   if (s2 >= high) {
     RecomputeHardLimit(d, s2 - it->previous);
     ReportBestLine(pos, d, number, ElapsedMs(), s2, BoundLower);
     int s3 = SearchRootMove(pos, root, move, s2, MateScore, d - 1);
-    if (Stopped()) {
+    if (SearchStopped(pos)) {
       RootInfo.score = s2;
       return false;
     }
@@ -270,7 +276,7 @@ static bool ResolveNewBest(Position* pos, PlyState* root, Iteration* it, int num
   }
   s2 = std::max(s2, s);
   RootInfo.score = s2;
-  if (s2 + 25 >= it->previous) NoTroubleFlag = 1;
+  if (s2 + AspirationWindow >= it->previous) NoTroubleFlag = 1;
   if (s2 > it->previous) HalveExtraTime();
   ReportBestLine(pos, d, number, ElapsedMs(), s2, BoundExact);
   return true;
@@ -280,7 +286,7 @@ static bool SearchOtherMoves(Position* pos, PlyState* root, Iteration* it) {
   for (int i = 1; i < RootInfo.count; ++i) {
     RootInfo.searchingFirstMove = 0;
     CheckPonderHit();
-    if (Stopped()) return false;
+    if (SearchStopped(pos)) return false;
     if (Thinking() && PastTarget()) {
       StopNow();
       return false;
@@ -290,7 +296,7 @@ static bool SearchOtherMoves(Position* pos, PlyState* root, Iteration* it) {
     uint64_t before = pos->nodeCount;
     int best = RootInfo.score;
     int s = SearchRootMove(pos, root, move, best, best + 1, it->depth - 1);
-    if (Stopped()) return false;
+    if (SearchStopped(pos)) return false;
     if (s > best && !ResolveNewBest(pos, root, it, i + 1, move, s)) return false;
     RootInfo.moves[i].key += int64_t(pos->nodeCount - before);
   }
@@ -337,7 +343,7 @@ static bool SettleRootResult(Position* pos, PlyState* root, Iteration* it, int k
   const int best = RootInfo.score;
   if (r.bound < best) {  // it beat an earlier best: tested again against this one
     s = SearchRootMove(pos, root, move, best, best + 1, it->depth - 1);
-    if (Stopped()) return false;
+    if (SearchStopped(pos)) return false;
     if (s <= best) return true;
   }
   if (!ResolveNewBest(pos, root, it, k + 2, move, s)) return false;
@@ -363,7 +369,7 @@ static bool SearchOtherMovesShared(Position* pos, PlyState* root, Iteration* it)
     CheckPonderHit();
     while (complete && settled < count && RootResults[settled].done.load(std::memory_order_acquire))
       complete = SettleRootResult(pos, root, it, settled++);
-    if (!complete || Stopped()) break;
+    if (!complete || SearchStopped(pos)) break;
     if (Thinking() && PastTarget()) {
       StopNow();
       break;
@@ -374,9 +380,9 @@ static bool SearchOtherMovesShared(Position* pos, PlyState* root, Iteration* it)
     TestRootMove(pos, root, sp, k);
   }
   CloseSplit(pos, sp);
-  while (complete && !Stopped() && settled < count && RootResults[settled].done.load(std::memory_order_acquire))
+  while (complete && !SearchStopped(pos) && settled < count && RootResults[settled].done.load(std::memory_order_acquire))
     complete = SettleRootResult(pos, root, it, settled++);
-  return complete && !Stopped() && settled == count;
+  return complete && !SearchStopped(pos) && settled == count;
 }
 
 static bool SearchLaterRootMoves(Position* pos, PlyState* root, Iteration* it) {
@@ -392,7 +398,7 @@ static bool SearchLines(Position* pos, PlyState* root, Iteration* it, int lines)
   for (int i = 0; i < RootInfo.count; ++i) {
     RootInfo.searchingFirstMove = i == 0;
     CheckPonderHit();
-    if (Stopped()) return false;
+    if (SearchStopped(pos)) return false;
     if (i > 0 && Thinking() && PastTarget()) {
       StopNow();
       return false;
@@ -404,18 +410,18 @@ static bool SearchLines(Position* pos, PlyState* root, Iteration* it, int lines)
     if (i < lines) {
       const LineRecord* line = FindLine(&Lines, move);
       bool scored = line && line->score > NoLineScore;
-      int centre = scored ? line->score : RootInfo.score, width = scored ? 50 : 100;
+      int centre = scored ? line->score : RootInfo.score, width = scored ? LineWindow : NewLineWindow;
       int low = std::max(centre - width, -MateScore), high = std::min(centre + width, MateScore);
       s = SearchRootMove(pos, root, move, low, high, d - 1);
-      if (!Stopped() && s <= low) s = SearchRootMove(pos, root, move, -MateScore, high, d - 1);
-      else if (!Stopped() && s >= high) s = SearchRootMove(pos, root, move, low, MateScore, d - 1);
+      if (!SearchStopped(pos) && s <= low) s = SearchRootMove(pos, root, move, -MateScore, high, d - 1);
+      else if (!SearchStopped(pos) && s >= high) s = SearchRootMove(pos, root, move, low, MateScore, d - 1);
     } else {
       int threshold = Lines.records[lines - 1].score;
       s = SearchRootMove(pos, root, move, threshold, threshold + 1, d - 1);
-      if (!Stopped() && s > threshold) s = SearchRootMove(pos, root, move, threshold, MateScore, d - 1);
+      if (!SearchStopped(pos) && s > threshold) s = SearchRootMove(pos, root, move, threshold, MateScore, d - 1);
       if (s <= threshold) s = NoLineScore;
     }
-    if (Stopped()) return false;
+    if (SearchStopped(pos)) return false;
     if (s > NoLineScore) UpdateLine(&Lines, move, s, BoundExact, d, ElapsedMs(), lines);
     RootInfo.moves[i].key += int64_t(pos->nodeCount - before);
   }
@@ -433,9 +439,9 @@ static void ApplyEasyMove(const Position* pos, const Iteration& it) {
   Move best = RootInfo.bestMove, last = GameHistory[GameLength].move;
   bool recapture = last && MoveTo(best) == MoveTo(last) && MoveCaptured(last) &&
                    PieceValue[MoveCaptured(last)] == PieceValue[MovePiece(last)];
-  int threshold = ((PhaseCode & 4) ? 82 : 72) - (recapture ? 10 : 0);
-  if (RootInfo.firstMoveTrouble || RootInfo.count <= 1 || it.depth < 7 || pos->nodeCount == 0) return;
-  if (ElapsedMs() <= 500 || 100 * RootInfo.firstMoveNodes / pos->nodeCount < uint64_t(threshold)) return;
+  int threshold = ((PhaseCode & 4) ? EasyMoveNodeShareEndgame : EasyMoveNodeShare) - (recapture ? RecaptureShareDiscount : 0);
+  if (RootInfo.firstMoveTrouble || RootInfo.count <= 1 || it.depth < EasyMoveMinDepth || pos->nodeCount == 0) return;
+  if (ElapsedMs() <= EasyMoveMinMs || 100 * RootInfo.firstMoveNodes / pos->nodeCount < uint64_t(threshold)) return;
   if (!recapture && RootInfo.easyMoves >= 2) return;
   RootInfo.easyMoves++;
   RootInfo.pendingBonus += HalveTarget();
@@ -445,7 +451,7 @@ static void ApplyEasyMove(const Position* pos, const Iteration& it) {
 static bool EarlyStop(const Iteration& it) {
   if (!Thinking() || it.depth < 4) return false;
   int64_t budget = int64_t(RootTime.target) + RootTime.extra, t = ElapsedMs();
-  if (t * 100 <= budget * (PonderEnabled ? 75 : 70)) return false;
+  if (t * 100 <= budget * (PonderEnabled ? EarlyStopPercentPondering : EarlyStopPercent)) return false;
   Move best = RootInfo.bestMove;
   return t >= budget || (IsQuietNonPawnMove(best) && best == it.bestAtStart);
 }
@@ -456,13 +462,13 @@ static bool FinishIteration(Position* pos, PlyState* root, Iteration* it) {
   const bool clock = InClockMode();
   RootInfo.scoreHistory[d] = RootInfo.score;
   StopAtProvenMate(RootInfo.score, BoundExact);
-  if (Stopped()) return false;
+  if (SearchStopped(pos)) return false;
   if (PositionLearning) NoteLearningLine(RootInfo.bestMove, RootInfo.score, d, 0);
   NoteIterationEnd(d, RootInfo.score, ElapsedMs());
   if (RootInfo.singleMove && clock && Thinking() && d >= 10) return false;
   NoTroubleFlag = 1;
   if (clock) {
-    if (RootInfo.score >= it->previous - 25) HalveExtraTime();
+    if (RootInfo.score >= it->previous - AspirationWindow) HalveExtraTime();
     MoveExtraTimeIntoTarget();
   }
   if (!CheckRootTablebase(d)) return false;
@@ -481,7 +487,7 @@ static bool FinishIteration(Position* pos, PlyState* root, Iteration* it) {
 static void IterativeDeepening(Position* pos, PlyState* root) {
   const int lines = std::min(RootInfo.lines, RootInfo.count);
   const int depthLimit = std::max(RootTime.depthLimit, 1);
-  for (int d = 1; d < 100 && d <= depthLimit && !Stopped(); ++d) {
+  for (int d = 1; d < 100 && d <= depthLimit && !SearchStopped(pos); ++d) {
     int score = RootInfo.score;
     if (lines <= 1 && score >= -MateThreshold && d > MateScore - std::abs(score)) break;
     SetIterationLimits(pos, d);
@@ -492,7 +498,7 @@ static void IterativeDeepening(Position* pos, PlyState* root) {
       complete = SearchLines(pos, root, &it, lines);
     } else {
       RestoreSavedPv();
-      complete = SearchFirstMove(pos, root, &it) && SearchLaterRootMoves(pos, root, &it);
+      complete = SearchRootFirstMove(pos, root, &it) && SearchLaterRootMoves(pos, root, &it);
     }
     if (!complete) break;
     RootInfo.completedDepth = d;

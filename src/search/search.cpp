@@ -15,13 +15,12 @@
 #include "search/move_picker.h"
 #include "search/quiesce.h"
 #include "search/search_node.h"
+#include "search/search_params.h"
 #include "search/search_pruning.h"
 #include "search/split_points.h"
 #include "search/tablebase_search.h"
 #include "search/time_control.h"
 
-
-constexpr int BoundClamp = 29700;
 
 void AddHistory(Position* pos, int side, Move move, int32_t amount) {
   const uint32_t index = move & 0x3FFF;
@@ -50,7 +49,7 @@ static bool OpponentLeftHanging(const Position* pos, const PlyState* node) {
   if (!last || (last & MoveNull)) return false;
   const int side = node->side, to = MoveTo(last);
   if (!pos->attacks[side].cell[to].count || pos->attacks[side ^ 1].cell[to].count) return false;
-  if ((last & MoveCaptureMask) && PieceValue[MovePiece(last)] <= PieceValue[MoveCaptured(last)] + 216) return false;
+  if ((last & MoveCaptureMask) && PieceValue[MovePiece(last)] <= PieceValue[MoveCaptured(last)] + HangingCaptureMargin) return false;
   return pos->attacks[side ^ 1].cell[pos->pieceList[side][0]].count < 2;
 }
 
@@ -85,11 +84,7 @@ static bool UseTableEntry(Position* pos, PlyState* node, NodeFrame* f, int rever
   node->hashMove2 = e.move2 & TransMove2Mask;
   if (e.data & TransThreatBit) {
     node->flags |= ThreatFlag;
-    if (f->lazy >= f->alpha - 75 && pos->search.nullDepth + pos->search.verifyDepth + f->ext == 0 && f->extensionCount <= 1 &&
-        node->ply < pos->search.rootDepth) {
-      f->extensionCount++;
-      f->depth++;
-    }
+    ExtendForThreat(pos, node, f);
   }
   if (!EntryTrusted(e)) return false;
   const int entryDepth = EntryDepth(e), score = EntryScore(e);
@@ -132,7 +127,7 @@ static bool Prunable(const Position* pos, const PlyState* node, const NodeFrame*
 enum FirstMoveResult { FirstMoveSearched, FirstMoveCutoff, NodeFinished };
 
 // The first legal move, searched with the full window.
-static FirstMoveResult SearchFirstMove(Position* pos, PlyState* node, NodeFrame* f) {
+static FirstMoveResult SearchNodeFirstMove(Position* pos, PlyState* node, NodeFrame* f) {
   Move move;
   PlyState* child = nullptr;
   while ((move = NextMove(pos, node))) {
@@ -170,7 +165,7 @@ static FirstMoveResult SearchFirstMove(Position* pos, PlyState* node, NodeFrame*
 static bool LaterMoveBetter(Position* pos, PlyState* node, PlyState* child, Move move, const NodeFrame* f, int depth,
                             bool reducedFirst, int* score) {
   if (reducedFirst) {
-    const int s = SearchChild(pos, child, f->alpha, f->alpha + 1, std::max(depth - 2, 0), f->extensionCount);
+    const int s = SearchChild(pos, child, f->alpha, f->alpha + 1, std::max(depth - LateMoveReduction, 0), f->extensionCount);
     if (SearchStopped(pos) || s <= f->bestScore) return false;
   }
   *score = SearchChild(pos, child, f->alpha, f->alpha + 1, depth, f->extensionCount);
@@ -196,7 +191,7 @@ static bool LaterMoveBetter(Position* pos, PlyState* node, PlyState* child, Move
 // The other moves with a null window, late-move reductions and re-searches; shared with idle
 // threads when there are any.
 static void SearchRemainingMoves(Position* pos, PlyState* node, NodeFrame* f) {
-  const bool reduceLate = StyleLateMoveReductions && f->depth - f->singularExt > 2 && !f->inCheck;
+  const bool reduceLate = StyleLateMoveReductions && f->depth - f->singularExt > LateMoveMinDepth && !f->inCheck;
   const int depth = f->depth - f->singularExt - 1;
   for (;;) {
     if (f->depth >= SplitMinDepth && SplitWorkerIdle() && SearchNodeShared(pos, node, f, depth, reduceLate)) return;
@@ -208,8 +203,8 @@ static void SearchRemainingMoves(Position* pos, PlyState* node, NodeFrame* f) {
     PlyState* child = MakeMove(pos, node);
     if (!child) continue;
     node->legalCount++;
-    const bool reducedFirst = reduceLate && node->listsMade == 3 && node->legalCount >= 5 &&
-                              4 * node->legalCount > node->moveTotal && !GivesDirectCheck(pos, node, move);
+    const bool reducedFirst = reduceLate && node->listsMade == 3 && node->legalCount >= LateMoveMinCount &&
+                              LateMoveShare * node->legalCount > node->moveTotal && !GivesDirectCheck(pos, node, move);
     int score;
     const bool better = LaterMoveBetter(pos, node, child, move, f, depth, reducedFirst, &score);
     UnmakeMove(pos, node);
@@ -233,7 +228,8 @@ void SearchSplitMoves(Position* pos, PlyState* node, SplitPoint* sp) {
     PlyState* child = MakeMove(pos, node);
     if (!child) continue;
     const int legal = sp->legalCount.fetch_add(1, std::memory_order_relaxed) + 1;
-    const bool reducedFirst = sp->reduceLate && legal >= 5 && 4 * legal > sp->moveTotal && !GivesDirectCheck(pos, node, move);
+    const bool reducedFirst = sp->reduceLate && legal >= LateMoveMinCount && LateMoveShare * legal > sp->moveTotal &&
+                              !GivesDirectCheck(pos, node, move);
     int score;
     const bool better = LaterMoveBetter(pos, node, child, move, &f, sp->depth, reducedFirst, &score);
     UnmakeMove(pos, node);
@@ -288,7 +284,7 @@ static void UpdateKillersAndHistory(Position* pos, const PlyState* node, const N
 
 static bool SingularTestApplies(const Position* pos, const PlyState* node, const NodeFrame* f) {
   const int plyLimit = f->bestMove & MoveTacticalMask ? pos->search.singularPlyLimit / 2 : pos->search.singularPlyLimit;
-  return f->singularTest && SingularSwitch && f->bestMove && f->depth > 3 && pos->search.singularDepth + pos->search.verifyDepth == 0 &&
+  return f->singularTest && SingularSwitch && f->bestMove && f->depth > SideSearchMinDepth && pos->search.singularDepth + pos->search.verifyDepth == 0 &&
          !node->hangingFlag && IsOrdinary(f->bestScore) && pos->search.nullDepth + f->ext == 0 && node->ply < plyLimit;
 }
 
@@ -319,7 +315,7 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
     const int result = TimedTablebaseProbe(pos, node);
     if (result != NoTablebaseScore) {
       pos->search.tablebaseHits++;
-      pos->search.nextPollPoint = pos->search.nextPollPoint > 250 ? pos->search.nextPollPoint - 250 : 0;
+      pos->search.nextPollPoint = pos->search.nextPollPoint > TablebaseHitPollCredit ? pos->search.nextPollPoint - TablebaseHitPollCredit : 0;
       return Leave(node, result > 0 ? result - ply : result < 0 ? result + ply : TablebaseDrawScore(node));
     }
   }
@@ -327,7 +323,7 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
     const int result = ProbeSyzygyInSearch(pos, node, depth);
     if (result != NoTablebaseScore) {
       pos->search.tablebaseHits++;
-      pos->search.nextPollPoint = pos->search.nextPollPoint > 250 ? pos->search.nextPollPoint - 250 : 0;
+      pos->search.nextPollPoint = pos->search.nextPollPoint > TablebaseHitPollCredit ? pos->search.nextPollPoint - TablebaseHitPollCredit : 0;
       return Leave(node, result);
     }
   }
@@ -348,10 +344,10 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
       if (optimistic + gain < alpha) {
         const PawnEntry* pawns = FindPawnEntry(pos, node->pawnKey1, node->pawnKey2);
         const bool passerHope = !pawns || PawnEntryHasAdvancedPasser(pawns, side);
-        if (!(gain < 1055 && passerHope && optimistic + 1055 >= alpha)) f.depth -= 2;
+        if (!(gain < QueenGainMargin && passerHope && optimistic + QueenGainMargin >= alpha)) f.depth -= FutilityDepthCut;
       }
-      f.futile = f.depth <= ForwardPruning && optimistic + 325 < alpha;
-      f.futilityBase = optimistic + 325;
+      f.futile = f.depth <= ForwardPruning && optimistic + FutilityMargin < alpha;
+      f.futilityBase = optimistic + FutilityMargin;
     }
   }
   if (f.depth <= 0) return Quiesce(pos, node, alpha, beta, f.depth);
@@ -374,7 +370,7 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
     if (SearchStopped(pos)) return 0;
     if (!cutBeforeMoves) cutBeforeMoves = MultiCut(pos, node, &f);
     if (SearchStopped(pos)) return 0;
-    if (!cutBeforeMoves && f.depth > 3 && !node->hashMove1) FindHashMove(pos, node, &f);
+    if (!cutBeforeMoves && f.depth > SideSearchMinDepth && !node->hashMove1) FindHashMove(pos, node, &f);
     if (SearchStopped(pos)) return 0;
   }
 
@@ -383,10 +379,10 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
   bool disagreementDone = false;
   for (;;) {
     if (!cutByEntry && !cutBeforeMoves) {
-      const FirstMoveResult first = SearchFirstMove(pos, node, &f);
+      const FirstMoveResult first = SearchNodeFirstMove(pos, node, &f);
       if (SearchStopped(pos)) return 0;
       if (first == NodeFinished) return Leave(node, f.bestScore);
-      if (first == FirstMoveSearched && !disagreementDone && f.depth > 3 && (node->flags & HashLowerFlag)) {
+      if (first == FirstMoveSearched && !disagreementDone && f.depth > SideSearchMinDepth && (node->flags & HashLowerFlag)) {
         disagreementDone = true;
         HashDisagreementSearch(pos, node, &f);
         if (SearchStopped(pos)) return 0;

@@ -6,15 +6,14 @@
 #include "eval/running_bounds.h"
 #include "search/move_picker.h"
 #include "search/node_patterns.h"
-
-constexpr int MultiCutMoves = 10;
+#include "search/search_params.h"
 
 static bool EndgameClass() { return (PhaseCode & 0x64) != 0; }
 
 // A threat extension: once per line twice at most, near the root, on the main line only.
-static void ExtendForThreat(const Position* pos, const PlyState* node, NodeFrame* f) {
-  if (f->lazy >= f->alpha - 75 && pos->search.nullDepth + pos->search.verifyDepth + f->ext == 0 && f->extensionCount <= 1 &&
-      node->ply < pos->search.rootDepth) {
+void ExtendForThreat(const Position* pos, const PlyState* node, NodeFrame* f) {
+  if (f->lazy >= f->alpha - ThreatExtensionMargin && pos->search.nullDepth + pos->search.verifyDepth + f->ext == 0 &&
+      f->extensionCount < MaxThreatExtensions && node->ply < pos->search.rootDepth) {
     f->extensionCount++;
     f->depth++;
   }
@@ -39,11 +38,12 @@ int NullMoveCutoff(Position* pos, PlyState* node, NodeFrame* f, int* score) {
   PlyState* child = MakeMove(pos, node);
   if (!child) return 0;
   pos->search.nullDepth++;
-  int reduced = f->depth - 3;
-  if (f->ext == 0 && (f->depth - 3 >= pos->search.nullReductionThreshold || f->lazy + TablesOf(pos)->bounds.positionalMin[side] > f->beta + 325))
-    reduced = f->depth - 4;
+  int reduced = f->depth - NullMoveReduction;
+  if (f->ext == 0 && (f->depth - NullMoveReduction >= pos->search.nullReductionThreshold ||
+                      f->lazy + TablesOf(pos)->bounds.positionalMin[side] > f->beta + NullMoveDeepMargin))
+    reduced = f->depth - NullMoveReduction - 1;
   const bool ordinaryBeta = f->beta > -MateThreshold && f->beta < MateThreshold;
-  const int nullBeta = ordinaryBeta ? f->beta - std::min(ply - 1, 5) : f->beta;
+  const int nullBeta = ordinaryBeta ? f->beta - std::min(ply - 1, NullBetaDropLimit) : f->beta;
   const int s = -Search(pos, child, -nullBeta, -nullBeta + 1, std::max(reduced, 0), 0, f->extensionCount);
   UnmakeMove(pos, node);
   pos->search.nullDepth--;
@@ -67,8 +67,9 @@ int MultiCut(Position* pos, PlyState* node, NodeFrame* f) {
   if (node->flags & (InCheckFlag | ThreatFlag | SingularFlag)) return 0;
   if (ply >= 2 && ((node[-1].flags | node[-2].flags) & InCheckFlag)) return 0;
   if (f->beta != f->alpha + 1 || f->ext != 0 || QueenMatePattern(pos, node)) return 0;
-  int reduced = std::max(f->depth - 3, 0);
-  if (reduced >= pos->search.nullReductionThreshold || f->lazy + TablesOf(pos)->bounds.positionalMin[node->side] > f->beta + 325)
+  int reduced = std::max(f->depth - MultiCutReduction, 0);
+  if (reduced >= pos->search.nullReductionThreshold ||
+      f->lazy + TablesOf(pos)->bounds.positionalMin[node->side] > f->beta + NullMoveDeepMargin)
     reduced = std::max(reduced - 1, 0);
 
   int successes = 0, legal = 0;
@@ -108,7 +109,7 @@ int MultiCut(Position* pos, PlyState* node, NodeFrame* f) {
 }
 
 void FindHashMove(Position* pos, PlyState* node, NodeFrame* f) {
-  const int depth = std::min(f->depth - 3, f->depth / 2);
+  const int depth = std::min(f->depth - SideSearchReduction, f->depth / 2);
   Move move;
   pos->search.verifyDepth++;
   while ((move = NextMove(pos, node))) {
@@ -130,7 +131,7 @@ void FindHashMove(Position* pos, PlyState* node, NodeFrame* f) {
 void HashDisagreementSearch(Position* pos, PlyState* node, NodeFrame* f) {
   pos->search.verifyDepth++;
   // The first pass goes on after the first move; later passes run the whole list again.
-  for (int depth = f->depth % 2 == 0 ? 1 : 2; depth <= f->depth - 3 && !SearchStopped(pos); depth += 2) {
+  for (int depth = f->depth % 2 == 0 ? 1 : 2; depth <= f->depth - SideSearchReduction && !SearchStopped(pos); depth += 2) {
     Move move;
     while ((move = NextMove(pos, node))) {
       node->move = move;
@@ -151,8 +152,9 @@ void HashDisagreementSearch(Position* pos, PlyState* node, NodeFrame* f) {
 }
 
 int IsBestMoveSingular(Position* pos, PlyState* node, NodeFrame* f) {
-  const int target = f->bestScore - 100;
-  const int depth = f->depth - 3 >= pos->search.nullReductionThreshold ? f->depth - 4 : f->depth - 3;
+  const int target = f->bestScore - SingularMargin;
+  const int reduced = f->depth - SideSearchReduction;
+  const int depth = reduced >= pos->search.nullReductionThreshold ? reduced - 1 : reduced;
   int singular = 1;
   Move move;
   pos->search.singularDepth++;

@@ -4,6 +4,9 @@
 #include "board/position.h"
 #include "search/search_node.h"
 
+// The threat extension of a node with a mate threat: once per line twice at most, near the
+// root, on the main line only.
+void ExtendForThreat(const Position* pos, const PlyState* node, NodeFrame* f);
 // 1 when the null move refutes the node (score in *score).
 int NullMoveCutoff(Position* pos, PlyState* node, NodeFrame* f, int* score);
 // 1 when two of the first ten moves fail high at reduced depth: bestScore, bestMove and

@@ -12,10 +12,9 @@
 #include "board/position.h"
 #include "board/types.h"
 #include "search/search_node.h"
+#include "search/search_params.h"
 #include "search/split_link.h"
 
-// Nodes with fewer plies to go are searched by one thread.
-constexpr int SplitMinDepth = 3;
 constexpr int MaxSplitMoves = 2 * MaxListEntries;
 constexpr int MaxSplitsPerThread = 16;
 // How many split points one thread may have joined at once (one copy of the position each).
