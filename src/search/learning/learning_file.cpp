@@ -4,19 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
-#include <system_error>
+#include <unistd.h>  // open, write, lseek, close (MinGW has it too)
 
 #include "platform/platform.h"
 
-#if defined(_WIN32)
-#include <io.h>
-static int CutFile(int fd, long size) { return _chsize(fd, size); }
-#else
-#include <unistd.h>
-static int CutFile(int fd, long size) { return ftruncate(fd, size); }
-#endif
 #ifndef O_BINARY
 #define O_BINARY 0
 #endif
@@ -36,7 +28,7 @@ static int UndoShortWrite(int fd, long written) {
   struct stat info;
   long end = long(lseek(fd, 0, SEEK_CUR));
   if (end < written || fstat(fd, &info) != 0 || long(info.st_size) != end) return 0;
-  return CutFile(fd, end - written) == 0;
+  return CutOpenFile(fd, end - written);
 }
 
 int AppendLearningRecord(const char* path, const LearningRecord* record) {
@@ -52,7 +44,7 @@ int AppendLearningRecord(const char* path, const LearningRecord* record) {
   for (int tries = 0; tries < 200 && !(locked = TryLockOpenFile(fd)); tries++) SleepMilliseconds(1);
   struct stat info;
   if (locked && fstat(fd, &info) == 0 && info.st_size % LearningRecordSize != 0)
-    CutFile(fd, long(info.st_size - info.st_size % LearningRecordSize));
+    CutOpenFile(fd, int64_t(info.st_size - info.st_size % LearningRecordSize));
   long written = long(write(fd, bytes, LearningRecordSize));
   if (written > 0 && written < LearningRecordSize) UndoShortWrite(fd, written);
   int closed = close(fd) == 0;
@@ -107,23 +99,6 @@ static int CopyBytes(FILE* from, FILE* to, int64_t bytes) {
   return 1;
 }
 
-// Puts the finished copy in place of the file. POSIX renames while the copy is still open
-// and locked, so no other trim can take it over in between; Windows cannot rename an open
-// file.
-static int ReplaceWithCopy(FILE* copy, const char* temporary, const char* path) {
-  std::error_code error;
-#if defined(_WIN32)
-  if (fclose(copy) != 0) return 0;
-  std::filesystem::rename(temporary, path, error);
-  return !error;
-#else
-  int flushed = fflush(copy) == 0;
-  if (flushed) std::filesystem::rename(temporary, path, error);
-  int closed = fclose(copy) == 0;
-  return flushed && !error && closed;
-#endif
-}
-
 int TrimLearningRecords(const char* path, int64_t threshold, int64_t keep) {
   if (CountLearningRecords(path) <= threshold) return 0;
   char temporary[1024];
@@ -140,7 +115,7 @@ int TrimLearningRecords(const char* path, int64_t threshold, int64_t keep) {
   }
   int64_t count = CountLearningRecords(path);  // again: a trim may have ended meanwhile
   FILE* source = count > threshold && keep >= 0 && keep < count ? fopen(path, "rb") : nullptr;
-  FILE* target = source && CutFile(fd, 0) == 0 ? fdopen(fd, "wb") : nullptr;
+  FILE* target = source && CutOpenFile(fd, 0) ? fdopen(fd, "wb") : nullptr;
   if (!target) {
     if (source) fclose(source);
     remove(temporary);
@@ -155,7 +130,7 @@ int TrimLearningRecords(const char* path, int64_t threshold, int64_t keep) {
     fclose(target);
     return 0;
   }
-  if (!ReplaceWithCopy(target, temporary, path)) {
+  if (!ReplaceFileWithCopy(target, temporary, path)) {
     remove(temporary);
     return 0;
   }
