@@ -73,6 +73,16 @@ static bool PastTarget() {
   return t >= RootTime.hardLimit || (NoTroubleFlag && t >= int64_t(RootTime.target) + RootTime.extra);
 }
 
+// Between root moves: false when the search is to end, stopped or (thinking) past its time.
+static bool RootMayGoOn(Position* pos) {
+  if (SearchStopped(pos)) return false;
+  if (Thinking() && PastTarget()) {
+    StopNow();
+    return false;
+  }
+  return true;
+}
+
 static void ClearSearchTables(Position* pos) {
   memset(pos->history, 0, sizeof pos->history);
   memset(pos->killers, 0, sizeof pos->killers);
@@ -286,11 +296,7 @@ static bool SearchOtherMoves(Position* pos, PlyState* root, Iteration* it) {
   for (int i = 1; i < RootInfo.count; ++i) {
     RootInfo.searchingFirstMove = 0;
     CheckPonderHit();
-    if (SearchStopped(pos)) return false;
-    if (Thinking() && PastTarget()) {
-      StopNow();
-      return false;
-    }
+    if (!RootMayGoOn(pos)) return false;
     Move move = RootInfo.moves[i].move;
     ReportRootMove(pos, it->depth, i + 1, RootInfo.count, move);
     uint64_t before = pos->nodeCount;
@@ -369,11 +375,7 @@ static bool SearchOtherMovesShared(Position* pos, PlyState* root, Iteration* it)
     CheckPonderHit();
     while (complete && settled < count && RootResults[settled].done.load(std::memory_order_acquire))
       complete = SettleRootResult(pos, root, it, settled++);
-    if (!complete || SearchStopped(pos)) break;
-    if (Thinking() && PastTarget()) {
-      StopNow();
-      break;
-    }
+    if (!complete || !RootMayGoOn(pos)) break;
     const int k = TakeSplitMove(sp, nullptr);
     if (k < 0) break;
     ReportRootMove(pos, it->depth, k + 2, RootInfo.count, sp->moves[k]);
@@ -398,11 +400,7 @@ static bool SearchLines(Position* pos, PlyState* root, Iteration* it, int lines)
   for (int i = 0; i < RootInfo.count; ++i) {
     RootInfo.searchingFirstMove = i == 0;
     CheckPonderHit();
-    if (SearchStopped(pos)) return false;
-    if (i > 0 && Thinking() && PastTarget()) {
-      StopNow();
-      return false;
-    }
+    if (SearchStopped(pos) || (i > 0 && !RootMayGoOn(pos))) return false;
     Move move = RootInfo.moves[i].move;
     ReportRootMove(pos, d, i + 1, RootInfo.count, move);
     uint64_t before = pos->nodeCount;

@@ -108,22 +108,28 @@ int MultiCut(Position* pos, PlyState* node, NodeFrame* f) {
   return 0;
 }
 
-void FindHashMove(Position* pos, PlyState* node, NodeFrame* f) {
-  const int depth = std::min(f->depth - SideSearchReduction, f->depth / 2);
+// Searches the node's next moves at `depth` with a null window at `bound` until one beats it;
+// that move becomes hash move 1.
+static void FindMoveAbove(Position* pos, PlyState* node, const NodeFrame* f, int bound, int depth) {
   Move move;
-  pos->search.verifyDepth++;
   while ((move = NextMove(pos, node))) {
     node->move = move;
     PlyState* child = MakeMove(pos, node);
     if (!child) continue;
-    const int s = SearchChild(pos, child, f->beta, f->beta + 1, depth, f->extensionCount);
+    const int s = SearchChild(pos, child, bound, bound + 1, depth, f->extensionCount);
     UnmakeMove(pos, node);
     if (SearchStopped(pos)) break;
-    if (s > f->beta) {
+    if (s > bound) {
       node->hashMove1 = move;
       break;
     }
   }
+}
+
+void FindHashMove(Position* pos, PlyState* node, NodeFrame* f) {
+  const int depth = std::min(f->depth - SideSearchReduction, f->depth / 2);
+  pos->search.verifyDepth++;
+  FindMoveAbove(pos, node, f, f->beta, depth);
   pos->search.verifyDepth--;
   ResetPicker(node);
 }
@@ -132,19 +138,7 @@ void HashDisagreementSearch(Position* pos, PlyState* node, NodeFrame* f) {
   pos->search.verifyDepth++;
   // The first pass goes on after the first move; later passes run the whole list again.
   for (int depth = f->depth % 2 == 0 ? 1 : 2; depth <= f->depth - SideSearchReduction && !SearchStopped(pos); depth += 2) {
-    Move move;
-    while ((move = NextMove(pos, node))) {
-      node->move = move;
-      PlyState* child = MakeMove(pos, node);
-      if (!child) continue;
-      const int s = SearchChild(pos, child, f->alpha, f->alpha + 1, depth, f->extensionCount);
-      UnmakeMove(pos, node);
-      if (SearchStopped(pos)) break;
-      if (s > f->alpha) {
-        node->hashMove1 = move;
-        break;
-      }
-    }
+    FindMoveAbove(pos, node, f, f->alpha, depth);
     ResetPicker(node);
   }
   pos->search.verifyDepth--;

@@ -40,8 +40,9 @@ static SplitWorker* MainWorker;
 static const Position* MainPosition;
 
 static void PublishCounts(SearchThread* t) {
-  t->nodes.store(JoinedNodeCount(t->worker), std::memory_order_relaxed);
-  t->tablebaseHits.store(JoinedTablebaseHits(t->worker), std::memory_order_relaxed);
+  const SearchCounts counts = JoinedCounts(t->worker);
+  t->nodes.store(counts.nodes, std::memory_order_relaxed);
+  t->tablebaseHits.store(counts.tablebaseHits, std::memory_order_relaxed);
 }
 
 static void HelperMain(void* argument) {
@@ -169,24 +170,27 @@ void StopHelpers() {
   HelpersStopFlag.store(0, std::memory_order_relaxed);
 }
 
-// The main thread's count: its search position's, its joined copies' and the helpers'.
-uint64_t SearchNodeCount(const Position* pos) {
-  if (pos->search.threadIndex != 0) return pos->nodeCount;
+// A helper's position counts for itself; the main thread's (or one of its copies) for the
+// whole search: the main position, its joined copies and what the helpers reported.
+static SearchCounts CountSearch(const Position* pos) {
+  if (pos->search.threadIndex != 0) return SearchCounts{pos->nodeCount, pos->search.tablebaseHits};
   const bool joined = MainWorker && IsJoinedPosition(MainWorker, pos);
-  uint64_t nodes = joined ? MainPosition->nodeCount : pos->nodeCount;
-  if (MainWorker && (joined || pos == MainPosition)) nodes += JoinedNodeCount(MainWorker);
-  for (int i = 0; i < HelperCount; ++i) nodes += Helpers[i]->nodes.load(std::memory_order_relaxed);
-  return nodes;
+  const Position* main = joined ? MainPosition : pos;
+  SearchCounts counts{main->nodeCount, main->search.tablebaseHits};
+  if (MainWorker && (joined || pos == MainPosition)) {
+    const SearchCounts copies = JoinedCounts(MainWorker);
+    counts.nodes += copies.nodes;
+    counts.tablebaseHits += copies.tablebaseHits;
+  }
+  for (int i = 0; i < HelperCount; ++i) {
+    counts.nodes += Helpers[i]->nodes.load(std::memory_order_relaxed);
+    counts.tablebaseHits += Helpers[i]->tablebaseHits.load(std::memory_order_relaxed);
+  }
+  return counts;
 }
 
-int32_t SearchTablebaseHits(const Position* pos) {
-  if (pos->search.threadIndex != 0) return pos->search.tablebaseHits;
-  const bool joined = MainWorker && IsJoinedPosition(MainWorker, pos);
-  int32_t hits = joined ? MainPosition->search.tablebaseHits : pos->search.tablebaseHits;
-  if (MainWorker && (joined || pos == MainPosition)) hits += JoinedTablebaseHits(MainWorker);
-  for (int i = 0; i < HelperCount; ++i) hits += Helpers[i]->tablebaseHits.load(std::memory_order_relaxed);
-  return hits;
-}
+uint64_t SearchNodeCount(const Position* pos) { return CountSearch(pos).nodes; }
+int32_t SearchTablebaseHits(const Position* pos) { return CountSearch(pos).tablebaseHits; }
 
 void HelperPoll(Position* pos) {
   SearchThread* t = Helpers[pos->search.threadIndex - 1];

@@ -77,18 +77,14 @@ bool IsJoinedPosition(const SplitWorker* w, const Position* pos) {
   return false;
 }
 
-uint64_t JoinedNodeCount(const SplitWorker* w) {
-  uint64_t nodes = 0;
-  for (const Position* p : w->pool)
-    if (p) nodes += p->nodeCount;
-  return nodes;
-}
-
-int32_t JoinedTablebaseHits(const SplitWorker* w) {
-  int32_t hits = 0;
-  for (const Position* p : w->pool)
-    if (p) hits += p->search.tablebaseHits;
-  return hits;
+SearchCounts JoinedCounts(const SplitWorker* w) {
+  SearchCounts counts{0, 0};
+  for (const Position* p : w->pool) {
+    if (!p) continue;
+    counts.nodes += p->nodeCount;
+    counts.tablebaseHits += p->search.tablebaseHits;
+  }
+  return counts;
 }
 
 bool SplitWorkerIdle() { return IdleCount.load(std::memory_order_relaxed) > 0; }

@@ -60,9 +60,13 @@ void SetSplitWorkers(SplitWorker* const* workers, int count);
 void SetSplitWorkerTables(SplitWorker* worker, EvalTables* tables);
 // True when `pos` is one of the worker's copies.
 bool IsJoinedPosition(const SplitWorker* worker, const Position* pos);
+// What a search has counted: its nodes and tablebase hits.
+struct SearchCounts {
+  uint64_t nodes;
+  int32_t tablebaseHits;
+};
 // Counts of a worker's copies, to be summed into the search's counts.
-uint64_t JoinedNodeCount(const SplitWorker* worker);
-int32_t JoinedTablebaseHits(const SplitWorker* worker);
+SearchCounts JoinedCounts(const SplitWorker* worker);
 
 // True when some thread waits for work, so a split would be taken up.
 bool SplitWorkerIdle();
