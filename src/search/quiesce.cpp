@@ -39,6 +39,9 @@ static bool ProbeQuiesceEntry(Position* pos, PlyState* node, const TransEntry* s
 
 int Quiesce(Position* pos, PlyState* node, int alpha, int beta, int qdepth) {
   KESTRANE_ASSERT(PositionIsOk(pos, node));
+  KESTRANE_ASSERT(node == &pos->plies[node->ply] && node->ply >= 0 && node->ply < MaxPly);
+  KESTRANE_ASSERT(-MateScore <= alpha && alpha < beta && beta <= MateScore);
+  KESTRANE_ASSERT(qdepth <= 0 && qdepth > -2 * MaxPly);
   const TransEntry* slot = TransSlotA(node->side, node->key1);
   __builtin_prefetch(slot);
   pos->nodeCount++;

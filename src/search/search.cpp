@@ -73,13 +73,13 @@ static bool ProbeEntry(const PlyState* node, TransEntry* entry) {
 
 // The table probe: the entry gives the hash moves, flags and extensions, and may end the node
 // (true, with f->bestScore and f->bestMove).
-static bool UseTableEntry(Position* pos, PlyState* node, NodeFrame* f, int reversible) {
+static bool UseTableEntry(Position* pos, PlyState* node, NodeFrame* f) {
   TransEntry& e = f->entry;
   if (!ProbeEntry(node, &e)) return false;
   if (e.move && !IsStoredMoveSound(pos, node, e.move)) return false;  // another position's entry
   if (node->ply <= 2 && (IsRepetition(pos, node->irreversible, node->key2, 1) || HashMoveRepeats(pos, node, e.move)))
     return false;
-  if (reversible + EntryDepth(e) >= 100) return false;
+  if (ReversiblePlies(pos, node) + EntryDepth(e) >= 100) return false;
   node->hashMove1 = e.move;
   node->hashMove2 = e.move2 & TransMove2Mask;
   if (e.data & TransThreatBit) {
@@ -288,14 +288,105 @@ static bool SingularTestApplies(const Position* pos, const PlyState* node, const
          !node->hangingFlag && IsOrdinary(f->bestScore) && pos->search.nullDepth + f->ext == 0 && node->ply < plyLimit;
 }
 
+// A tablebase hit is counted, and brings the next clock check nearer (probes take time).
+static int TablebaseHit(Position* pos, int score) {
+  pos->search.tablebaseHits++;
+  uint64_t& next = pos->search.nextPollPoint;
+  next = next > TablebaseHitPollCredit ? next - TablebaseHitPollCredit : 0;
+  return score;
+}
+
+// The score of a node that needs no search: a repetition, the fifty-move rule (unless in
+// check, where the moves decide), a tablebase hit, no pawns and at most one minor piece, the
+// ply limit. False when the node is to be searched.
+static bool ScoreWithoutSearch(Position* pos, PlyState* node, NodeFrame* f, int depth, int* score) {
+  const int ply = node->ply;
+  if (IsRepetition(pos, node->irreversible, node->key2, ply <= 2 ? 2 : 1)) {
+    *score = RepetitionScore(node);
+    return true;
+  }
+  if (ReversiblePlies(pos, node) >= 100) {
+    *score = 0;
+    if (!f->inCheck) return true;
+    f->fiftyPending = true;
+  }
+  if (node->menCount <= TablebasePieceLimit &&
+      (((LastMove(node) & MoveTacticalMask) && ply <= pos->search.rootDepth - TablebaseDepthCut) || (ply == 2 && !f->fiftyPending))) {
+    const int result = TimedTablebaseProbe(pos, node);
+    if (result != NoTablebaseScore) {
+      *score = TablebaseHit(pos, result > 0 ? result - ply : result < 0 ? result + ply : TablebaseDrawScore(node));
+      return true;
+    }
+  }
+  if (node->menCount <= SyzygyPieceLimit) {
+    const int result = ProbeSyzygyInSearch(pos, node, depth);
+    if (result != NoTablebaseScore) {
+      *score = TablebaseHit(pos, result);
+      return true;
+    }
+  }
+  *score = 0;
+  if (pos->pieceCount[WPawn] + pos->pieceCount[BPawn] == 0 && node->phaseCount[White] + node->phaseCount[Black] <= 1)
+    return true;
+  *score = f->alpha;
+  return ply >= MaxPly - 1;
+}
+
+// The depth the node is searched to: its extension, less a ply after a hanging piece, less the
+// futility cut when even the best threatened gain cannot reach alpha; a node far below alpha
+// also marks its moves prunable.
+static void SetNodeDepth(Position* pos, PlyState* node, NodeFrame* f, int depth) {
+  const int side = node->side, alpha = f->alpha;
+  f->lazy = lazyEval(node);
+  node->hangingFlag = OpponentLeftHanging(pos, node);
+  f->ext = ComputeExtension(pos, node, depth, alpha, f->lazy);
+  f->depth = depth + f->ext;
+  if (f->inCheck || f->ext != 0) return;
+  if (node->hangingFlag && node->ply > HangingReductionPlyLimit) f->depth--;
+  const int optimistic = f->lazy + TablesOf(pos)->bounds.positionalMax[side];
+  if (!FutilitySwitch || optimistic >= alpha) return;
+  const int gain = ThreatGain(pos, node);
+  if (optimistic + gain < alpha) {
+    const PawnEntry* pawns = FindPawnEntry(pos, node->pawnKey1, node->pawnKey2);
+    const bool passerHope = !pawns || PawnEntryHasAdvancedPasser(pawns, side);
+    if (!(gain < QueenGainMargin && passerHope && optimistic + QueenGainMargin >= alpha)) f->depth -= FutilityDepthCut;
+  }
+  f->futile = f->depth <= ForwardPruning && optimistic + FutilityMargin < alpha;
+  f->futilityBase = optimistic + FutilityMargin;
+}
+
+enum EarlyCut { NoCut, CutByEntry, CutByPruning, CutStopped };
+
+// What may end the node before its moves: the table entry, the null move, multi-cut; without
+// a hash move, a search for one. A null-move or multi-cut cut-off is stored like any other
+// result, an entry's is not.
+static EarlyCut CutBeforeMoves(Position* pos, PlyState* node, NodeFrame* f, int allowNull) {
+  if (UseTableEntry(pos, node, f)) return CutByEntry;
+  bool cut = false;
+  int nullScore;
+  if (allowNull && NullMoveCutoff(pos, node, f, &nullScore)) {
+    f->bestScore = nullScore;
+    f->bestMove = 0;
+    cut = true;
+  }
+  if (SearchStopped(pos)) return CutStopped;
+  if (!cut) cut = MultiCut(pos, node, f);
+  if (SearchStopped(pos)) return CutStopped;
+  if (!cut && f->depth > SideSearchMinDepth && !node->hashMove1) FindHashMove(pos, node, f);
+  if (SearchStopped(pos)) return CutStopped;
+  return cut ? CutByPruning : NoCut;
+}
+
 int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int allowNull, int extensionCount) {
   KESTRANE_ASSERT(PositionIsOk(pos, node));
+  KESTRANE_ASSERT(node == &pos->plies[node->ply] && node->ply >= 0 && node->ply < MaxPly);
+  KESTRANE_ASSERT(-MateScore <= alpha && alpha < beta && beta <= MateScore);
+  KESTRANE_ASSERT(depth > -MaxPly && depth < 2 * MaxPly);
   if (pos->nodeCount >= pos->search.nextPollPoint) Poll(pos);
   if (SearchStopped(pos)) return 0;
   PrefetchTransSlots(node->side, node->key1);
   ResetPicker(node);
   node->flags &= ~PlySearchBits;
-  const int ply = node->ply, side = node->side;
 
   NodeFrame f{};
   f.alpha = alpha;
@@ -304,52 +395,9 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
   f.inCheck = (node->flags & InCheckFlag) != 0;
   f.singularTest = true;
 
-  if (IsRepetition(pos, node->irreversible, node->key2, ply <= 2 ? 2 : 1)) return Leave(node, RepetitionScore(node));
-  const int reversible = ReversiblePlies(pos, node);
-  if (reversible >= 100) {
-    if (!f.inCheck) return Leave(node, 0);
-    f.fiftyPending = true;
-  }
-  if (node->menCount <= TablebasePieceLimit &&
-      (((LastMove(node) & MoveTacticalMask) && ply <= pos->search.rootDepth - TablebaseDepthCut) || (ply == 2 && !f.fiftyPending))) {
-    const int result = TimedTablebaseProbe(pos, node);
-    if (result != NoTablebaseScore) {
-      pos->search.tablebaseHits++;
-      pos->search.nextPollPoint = pos->search.nextPollPoint > TablebaseHitPollCredit ? pos->search.nextPollPoint - TablebaseHitPollCredit : 0;
-      return Leave(node, result > 0 ? result - ply : result < 0 ? result + ply : TablebaseDrawScore(node));
-    }
-  }
-  if (node->menCount <= SyzygyPieceLimit) {
-    const int result = ProbeSyzygyInSearch(pos, node, depth);
-    if (result != NoTablebaseScore) {
-      pos->search.tablebaseHits++;
-      pos->search.nextPollPoint = pos->search.nextPollPoint > TablebaseHitPollCredit ? pos->search.nextPollPoint - TablebaseHitPollCredit : 0;
-      return Leave(node, result);
-    }
-  }
-  if (pos->pieceCount[WPawn] + pos->pieceCount[BPawn] == 0 && node->phaseCount[White] + node->phaseCount[Black] <= 1)
-    return Leave(node, 0);
-  if (ply >= MaxPly - 1) return Leave(node, alpha);
-
-  f.lazy = lazyEval(node);
-  node->hangingFlag = OpponentLeftHanging(pos, node);
-  f.ext = ComputeExtension(pos, node, depth, alpha, f.lazy);
-  f.depth = depth + f.ext;
-
-  if (!f.inCheck && f.ext == 0) {
-    if (node->hangingFlag && ply > HangingReductionPlyLimit) f.depth--;
-    const int optimistic = f.lazy + TablesOf(pos)->bounds.positionalMax[side];
-    if (FutilitySwitch && optimistic < alpha) {
-      const int gain = ThreatGain(pos, node);
-      if (optimistic + gain < alpha) {
-        const PawnEntry* pawns = FindPawnEntry(pos, node->pawnKey1, node->pawnKey2);
-        const bool passerHope = !pawns || PawnEntryHasAdvancedPasser(pawns, side);
-        if (!(gain < QueenGainMargin && passerHope && optimistic + QueenGainMargin >= alpha)) f.depth -= FutilityDepthCut;
-      }
-      f.futile = f.depth <= ForwardPruning && optimistic + FutilityMargin < alpha;
-      f.futilityBase = optimistic + FutilityMargin;
-    }
-  }
+  int score;
+  if (ScoreWithoutSearch(pos, node, &f, depth, &score)) return Leave(node, score);
+  SetNodeDepth(pos, node, &f, depth);
   if (f.depth <= 0) return Quiesce(pos, node, alpha, beta, f.depth);
 
   pos->nodeCount++;
@@ -357,22 +405,10 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
   node->hashMove2 = 0;
   f.alphaIn = alpha;
 
-  bool cutByEntry = UseTableEntry(pos, node, &f, reversible);
-  // A null-move or multi-cut cut-off skips the moves but is stored like any other result.
-  bool cutBeforeMoves = false;
-  if (!cutByEntry) {
-    int nullScore;
-    if (allowNull && NullMoveCutoff(pos, node, &f, &nullScore)) {
-      f.bestScore = nullScore;
-      f.bestMove = 0;
-      cutBeforeMoves = true;
-    }
-    if (SearchStopped(pos)) return 0;
-    if (!cutBeforeMoves) cutBeforeMoves = MultiCut(pos, node, &f);
-    if (SearchStopped(pos)) return 0;
-    if (!cutBeforeMoves && f.depth > SideSearchMinDepth && !node->hashMove1) FindHashMove(pos, node, &f);
-    if (SearchStopped(pos)) return 0;
-  }
+  const EarlyCut early = CutBeforeMoves(pos, node, &f, allowNull);
+  if (early == CutStopped) return 0;
+  bool cutByEntry = early == CutByEntry;
+  bool cutBeforeMoves = early == CutByPruning;
 
   // The move loop runs again (once each) after the hash-disagreement search or a singular
   // finding, with the new hash move first.

@@ -43,6 +43,11 @@ static uint32_t ClampDepth(int depth) {
 
 void StoreTransEntry(int side, uint32_t key1, uint32_t key2, Move move, uint32_t move2, int score,
                      int depth, uint32_t flagByte) {
+  KESTRANE_ASSERT(side == 0 || side == 1);
+  KESTRANE_ASSERT(score >= -MateScore && score <= MateScore);
+  KESTRANE_ASSERT((move & ~MoveWordMask) == 0 && (move2 & ~(TransMove2Mask | TransSingularBit)) == 0);
+  KESTRANE_ASSERT((flagByte & ~(FlagThreat | FlagUpper | FlagLower)) == 0 && (flagByte & (FlagUpper | FlagLower)) != (FlagUpper | FlagLower));
+  KESTRANE_ASSERT(depth > -2 * MaxPly && depth < 2 * MaxPly);
   TransEntry* a = TransSlotA(side, key1);
   TransEntry* b = TransSlotB(side, key1);
   const TransEntry old = LoadTransSlot(a);
