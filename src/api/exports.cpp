@@ -14,7 +14,7 @@
 #include "board/option_values.h"
 #include "protocol/report.h"
 #include "protocol/words.h"
-#include "search/root_search.h"
+#include "search/root/root_search.h"
 #include "search/search_control.h"
 #include "search/hash_tables.h"
 #include "search/trans_table.h"

@@ -19,7 +19,7 @@
 #include "search/learning/position_learning.h"
 #include "search/tablebase_search.h"
 #include "search/search_control.h"
-#include "search/search_threads.h"
+#include "search/threads/search_threads.h"
 #include "search/time_control.h"
 #include "search/hash_tables.h"
 #include "search/trans_table.h"

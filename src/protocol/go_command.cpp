@@ -9,7 +9,7 @@
 #include "protocol/position_command.h"
 #include "protocol/report.h"
 #include "protocol/words.h"
-#include "search/root_search.h"
+#include "search/root/root_search.h"
 #include "search/search_control.h"
 
 static void WriteBestMove(Move best, Move ponderMove) {

@@ -10,7 +10,7 @@
 #include "search/learning/learned_list.h"
 #include "search/learning/learning_file.h"
 #include "search/learning/position_learning.h"
-#include "search/search_threads.h"
+#include "search/threads/search_threads.h"
 #include "search/hash_tables.h"
 #include "search/trans_table.h"
 #include "tablebase/syzygy.h"

@@ -3,7 +3,7 @@
 #include "eval/eval_cache.h"
 #include "search/learning/learned_list.h"
 #include "search/search_reports.h"
-#include "search/search_threads.h"
+#include "search/threads/search_threads.h"
 #include "search/trans_table.h"
 
 HashSplit SplitHashKb(int64_t totalKb) {

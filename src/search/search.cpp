@@ -17,7 +17,7 @@
 #include "search/search_node.h"
 #include "search/search_params.h"
 #include "search/search_pruning.h"
-#include "search/split_points.h"
+#include "search/threads/split_points.h"
 #include "search/tablebase_search.h"
 #include "search/time_control.h"
 

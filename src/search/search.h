@@ -6,7 +6,7 @@
 
 int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int allowNull, int extensionCount);
 
-// The moves of a split point in the tree (search/split_points.h), searched by one of its
+// The moves of a split point in the tree (search/threads/split_points.h), searched by one of its
 // threads on its copy of the node.
 struct SplitPoint;
 void SearchSplitMoves(Position* pos, PlyState* node, SplitPoint* sp);

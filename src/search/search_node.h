@@ -9,7 +9,7 @@
 #include "eval/pawn_hash.h"
 #include "eval/prepare_root.h"
 #include "search/search_control.h"
-#include "search/split_link.h"
+#include "search/threads/split_link.h"
 #include "search/trans_table.h"
 
 // Search bits of PlyState::flags, beside the in-check bit 0x400.

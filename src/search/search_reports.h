@@ -6,7 +6,7 @@
 #include <cstdint>
 #include "board/position.h"
 #include "board/types.h"
-#include "search/root_moves.h"
+#include "search/root/root_moves.h"
 #include "search/trans_table.h"
 
 enum BoundKind { BoundExact = 0, BoundUpper = 1, BoundLower = 2 };

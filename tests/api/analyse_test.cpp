@@ -12,7 +12,7 @@
 #include "protocol/interpreter.h"
 #include "protocol/options.h"
 #include "search/learning/position_learning.h"
-#include "search/root_search.h"
+#include "search/root/root_search.h"
 #include "search/search_control.h"
 
 class Analyse : public EngineFixture {

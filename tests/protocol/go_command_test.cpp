@@ -8,7 +8,7 @@
 #include "protocol/go_request.h"
 #include "protocol/interpreter.h"
 #include "protocol/run_command.h"
-#include "search/root_search.h"
+#include "search/root/root_search.h"
 #include "search/search_control.h"
 #include "search/time_control.h"
 

@@ -1,4 +1,4 @@
-#include "search/root_search.h"
+#include "search/root/root_search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "search/search_threads.h"
+#include "search/threads/search_threads.h"
 
 #include <gtest/gtest.h>
 

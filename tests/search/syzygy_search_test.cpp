@@ -15,7 +15,7 @@
 #include "eval/prepare_root.h"
 #include "protocol/interpreter.h"
 #include "protocol/options.h"
-#include "search/root_search.h"
+#include "search/root/root_search.h"
 #include "search/search.h"
 #include "search/tablebase_search.h"
 #include "tablebase/generated_tables.h"

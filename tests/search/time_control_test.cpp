@@ -6,7 +6,7 @@
 
 #include "board/position.h"
 #include "protocol/options.h"
-#include "search/root_search.h"
+#include "search/root/root_search.h"
 #include "search/search.h"
 #include "search/search_control.h"
 #include "search/search_request.h"

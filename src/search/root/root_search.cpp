@@ -1,4 +1,4 @@
-#include "search/root_search.h"
+#include "search/root/root_search.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,13 +18,13 @@
 #include "search/search_params.h"
 #include "search/search_reports.h"
 #include "search/node_patterns.h"
-#include "search/root_moves.h"
-#include "search/root_tablebase.h"
+#include "search/root/root_moves.h"
+#include "search/root/root_tablebase.h"
 #include "search/search.h"
 #include "search/search_control.h"
 #include "search/tablebase_search.h"
-#include "search/search_threads.h"
-#include "search/split_points.h"
+#include "search/threads/search_threads.h"
+#include "search/threads/split_points.h"
 #include "search/time_control.h"
 #include "search/hash_tables.h"
 #include "search/trans_table.h"

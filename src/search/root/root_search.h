@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 #include "board/types.h"
-#include "search/root_moves.h"  // the root's state, RootInfo
+#include "search/root/root_moves.h"  // the root's state, RootInfo
 #include "search/search_request.h"
 
 struct Position;

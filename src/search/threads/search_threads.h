@@ -1,5 +1,5 @@
 // The helper threads of a search: threads beside the main search thread that search the moves
-// of its split points (search/split_points.h) on their own copies of the nodes and their own
+// of its split points (search/threads/split_points.h) on their own copies of the nodes and their own
 // evaluation tables, sharing the transposition table and the evaluation cache. They are
 // created when the "Threads" option changes, never per search, and woken for every root
 // search; the main thread alone reports, keeps the clock, learns and decides the move.

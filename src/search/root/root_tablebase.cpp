@@ -1,4 +1,4 @@
-#include "search/root_tablebase.h"
+#include "search/root/root_tablebase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "eval/prepare_root.h"
 #include "kestrane.h"
 #include "search/node_patterns.h"
-#include "search/root_moves.h"
+#include "search/root/root_moves.h"
 #include "search/search.h"
 #include "search/search_reports.h"
 #include "search/tablebase_search.h"

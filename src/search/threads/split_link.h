@@ -1,4 +1,4 @@
-// The chain of split points a search context searches moves below (search/split_points.h):
+// The chain of split points a search context searches moves below (search/threads/split_points.h):
 // a cut-off at any of them ends that context's work under it.
 #pragma once
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "search/split_points.h"
+#include "search/threads/split_points.h"
 #include <cstdlib>
 #include <cstring>
 #include <new>

@@ -1,4 +1,4 @@
-#include "search/search_threads.h"
+#include "search/threads/search_threads.h"
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include "search/search_control.h"
 #include "search/search_node.h"
 #include "search/search_reports.h"
-#include "search/split_points.h"
+#include "search/threads/split_points.h"
 #include "search/time_control.h"
 
 // Nodes between a helper's reports of its counts (and its looks at the end of the search).
