@@ -8,7 +8,7 @@
 #include "protocol/position_command.h"
 #include "protocol/setoption_command.h"
 #include "protocol/words.h"
-#include "search/learning/learned_list.h"
+#include "search/learning/position_learning.h"
 #include "search/search_control.h"
 
 Position* EnginePosition;

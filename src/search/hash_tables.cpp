@@ -1,7 +1,7 @@
 #include "search/hash_tables.h"
 
 #include "eval/eval_cache.h"
-#include "search/learning/learned_list.h"
+#include "search/learning/position_learning.h"
 #include "search/search_reports.h"
 #include "search/threads/search_threads.h"
 #include "search/trans_table.h"

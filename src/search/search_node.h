@@ -9,8 +9,21 @@
 #include "eval/pawn_hash.h"
 #include "eval/prepare_root.h"
 #include "search/search_control.h"
-#include "search/threads/split_link.h"
 #include "search/trans_table.h"
+
+// The chain of split points (search/threads/split_points.h) a search context searches moves
+// below: a cut-off at any of them ends that context's work under it.
+struct SplitLink {
+  const SplitLink* parent = nullptr;  // the split point its owner searched moves of when it split
+  std::atomic<int32_t> cutoff{0};
+};
+
+// True when a cut-off ended the split point or one it is nested in.
+inline bool SplitCutOff(const SplitLink* link) {
+  for (; link; link = link->parent)
+    if (link->cutoff.load(std::memory_order_relaxed)) return true;
+  return false;
+}
 
 // Search bits of PlyState::flags, beside the in-check bit 0x400.
 constexpr uint32_t ThreatFlag = 0x800;      // a mate threat was seen at the node

@@ -3,7 +3,7 @@
 
 #include "api/engine_fixture.h"
 #include "board/position.h"
-#include "search/learning/learned_list.h"
+#include "search/learning/position_learning.h"
 #include "search/search_reports.h"
 #include "search/hash_tables.h"
 #include "search/trans_table.h"

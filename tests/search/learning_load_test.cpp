@@ -12,7 +12,6 @@
 #include "board/move_text.h"
 #include "board/test_fens.h"
 #include "protocol/options.h"
-#include "search/learning/learned_list.h"
 #include "search/learning/position_learning.h"
 #include "search/learning/learning_file.h"
 #include "search/learning_temp_dir.h"

@@ -7,7 +7,6 @@
 #include "api/engine_fixture.h"
 #include "kestrane.h"
 #include "protocol/interpreter.h"
-#include "search/learning/learned_list.h"
 #include "search/learning/position_learning.h"
 #include "search/learning/learning_file.h"
 #include "search/learning_temp_dir.h"

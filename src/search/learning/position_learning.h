@@ -1,7 +1,9 @@
 // Position learning: the root search reports its events here, which decide whether the
 // search that just ended is worth a record in the learning file; the records of the file read
-// into the transposition table before a search; and the engine's own learning file.
+// into the transposition table before a search; the engine's own learning file; and the
+// learned entries kept in the table across the searches of infinite analysis.
 #pragma once
+#include <cstdint>
 #include "board/position.h"
 
 // Appends the record of the search that just ended when it was learning-relevant and the
@@ -49,3 +51,25 @@ void DeleteLearningFile();  // "Clear PosLearning" (the caller also empties the 
 // LoadLearningFrom and StoreLearningTo on the engine's file.
 int LoadLearning(Position* pos, PlyState* root, int32_t deadlineMs);
 void StoreLearning(Position* pos, PlyState* root, Move reply, int clockAllows, int bestRepeats);
+
+// The learned-entry list: transposition slots kept as permanent (generation 1) entries
+// across the searches of infinite analysis.
+
+struct TransEntry;
+
+constexpr int LearnedListSize = 5000;
+constexpr int LearnedListDrop = 100;   // oldest entries dropped when the list is full
+
+void ClearLearnedList();
+// Lists the slot with a copy of its words (or replaces the copy of a listed slot) and
+// marks the table entry generation 1.
+void AddLearned(TransEntry* slot, const uint32_t words[4]);
+void ReinsertLearned();   // writes every saved copy back into its slot
+void RefreshLearned();    // updates the copies whose slots still hold the same position
+
+// Search start: infinite analysis (fixed depth 99) puts its kept entries back, any other
+// search empties the list.
+void BeginLearnedEntries(int infiniteAnalysis);
+// End of an infinite analysis: keeps the saved principal-variation entries and the root's
+// table-A entry, then refreshes the list.
+void KeepAnalysisEntries(const PlyState* root);

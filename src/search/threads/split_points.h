@@ -13,7 +13,6 @@
 #include "board/types.h"
 #include "search/search_node.h"
 #include "search/search_params.h"
-#include "search/threads/split_link.h"
 
 constexpr int MaxSplitMoves = 2 * MaxListEntries;
 constexpr int MaxSplitsPerThread = 16;
