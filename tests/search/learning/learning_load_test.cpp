@@ -14,7 +14,7 @@
 #include "protocol/options.h"
 #include "search/learning/position_learning.h"
 #include "search/learning/learning_file.h"
-#include "search/learning_temp_dir.h"
+#include "search/learning/learning_temp_dir.h"
 #include "search/learning/learning_record.h"
 #include "search/trans_table.h"
 
