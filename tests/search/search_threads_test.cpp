@@ -20,6 +20,7 @@
 #include <memory>
 #include "board/position_copy.h"
 #include "search/search_fixture.h"
+#include "search/search_commands.h"
 
 namespace {
 
@@ -38,20 +39,9 @@ class SearchThreads : public InfoStringFixture {
     MultiPV = 1;
     InfoStringFixture::TearDown();
   }
-  static void Run(const std::string& command) {
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back(0);
-    ExecuteCommand(line.data());
-  }
+  static void Run(const std::string& command) { RunCommand(command); }
   // Runs "go ..." on the position and returns the best move text ("" for none).
-  static std::string Go(const std::string& position, const std::string& limits) {
-    Run(position);
-    Received.lines.clear();
-    Run("go " + limits);
-    std::string out = OutputLine;
-    std::string best = out.size() > 9 ? out.substr(9) : "";
-    return best.substr(0, best.find_first_of(" \n"));
-  }
+  static std::string Go(const std::string& position, const std::string& limits) { return GoBestMove(position, limits); }
   static bool Heard(const std::string& text) {
     for (const std::string& line : Received.lines)
       if (line.find(text) != std::string::npos) return true;
