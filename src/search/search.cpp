@@ -1,4 +1,5 @@
-// The main alpha-beta search: a fail-soft principal-variation search over the staged picker.
+// The main alpha-beta search (a fail-soft principal-variation search over the staged picker)
+// and the quiescence search below its horizon.
 #include "search/search.h"
 #include <algorithm>
 #include "board/check.h"
@@ -11,9 +12,8 @@
 #include "eval/pawn_hash.h"
 #include "eval/pawn_structure.h"
 #include "eval/running_bounds.h"
-#include "search/node_patterns.h"
 #include "search/move_picker.h"
-#include "search/quiesce.h"
+#include "search/node_patterns.h"
 #include "search/search_node.h"
 #include "search/search_params.h"
 #include "search/search_pruning.h"
@@ -21,14 +21,6 @@
 #include "search/tablebase_search.h"
 #include "search/time_control.h"
 
-
-void AddHistory(Position* pos, int side, Move move, int32_t amount) {
-  const uint32_t index = move & 0x3FFF;
-  if (index >= uint32_t(HistorySize)) return;
-  int32_t& counter = pos->history[side][index];
-  const int64_t sum = int64_t(counter) + amount;
-  counter = int32_t(sum > HistoryCap ? HistoryCap : sum < -HistoryCap ? -HistoryCap : sum);
-}
 
 static bool IsQuiet(Move move) { return (move & MoveTacticalMask) == 0; }
 static bool IsOrdinary(int score) { return score > -MateThreshold && score < MateThreshold; }
@@ -51,72 +43,6 @@ static bool OpponentLeftHanging(const Position* pos, const PlyState* node) {
   if (!pos->attacks[side].cell[to].count || pos->attacks[side ^ 1].cell[to].count) return false;
   if ((last & MoveCaptureMask) && PieceValue[MovePiece(last)] <= PieceValue[MoveCaptured(last)] + HangingCaptureMargin) return false;
   return pos->attacks[side ^ 1].cell[pos->pieceList[side][0]].count < 2;
-}
-
-// 1 when the quiet non-pawn move leads to a position seen before on this line: its key is
-// pushed on the history for the test.
-static bool HashMoveRepeats(Position* pos, const PlyState* node, Move move) {
-  if (!IsQuietNonPawnMove(move)) return false;
-  const int piece = MovePiece(move);
-  const uint32_t key = node->key2 ^ ZobristKey2[piece][MoveFrom(move)] ^ ZobristKey2[piece][MoveTo(move)];
-  pos->keyPtr[1] = key;
-  pos->keyPtr++;
-  const bool repeats = IsRepetition(pos, node->irreversible, key, 1) != 0;
-  pos->keyPtr--;
-  return repeats;
-}
-
-static bool ProbeEntry(const PlyState* node, TransEntry* entry) {
-  return ReadTransEntry(TransSlotA(node->side, node->key1), node->key2, entry) ||
-         ReadTransEntry(TransSlotB(node->side, node->key1), node->key2, entry);
-}
-
-// The table probe: the entry gives the hash moves, flags and extensions, and may end the node
-// (true, with f->bestScore and f->bestMove).
-static bool UseTableEntry(Position* pos, PlyState* node, NodeFrame* f) {
-  TransEntry& e = f->entry;
-  if (!ProbeEntry(node, &e)) return false;
-  if (e.move && !IsStoredMoveSound(pos, node, e.move)) return false;  // another position's entry
-  if (node->ply <= 2 && (IsRepetition(pos, node->irreversible, node->key2, 1) || HashMoveRepeats(pos, node, e.move)))
-    return false;
-  if (ReversiblePlies(pos, node) + EntryDepth(e) >= 100) return false;
-  node->hashMove1 = e.move;
-  node->hashMove2 = e.move2 & TransMove2Mask;
-  if (e.data & TransThreatBit) {
-    node->flags |= ThreatFlag;
-    ExtendForThreat(pos, node, f);
-  }
-  if (!EntryTrusted(e)) return false;
-  const int entryDepth = EntryDepth(e), score = EntryScore(e);
-  if (entryDepth > 0 && EntryIsUpper(e)) node->flags |= HashUpperFlag;
-  if (entryDepth > 0 && EntryIsLower(e)) node->flags |= HashLowerFlag;
-  if (e.move2 & TransSingularBit) {
-    node->flags |= SingularFlag;
-    f->singularTest = false;
-    if (SingularSwitch && node->ply < pos->search.singularPlyLimit && pos->search.nullDepth + pos->search.verifyDepth + f->ext == 0) {
-      f->depth++;
-      f->singularExt = 1;
-    }
-  }
-  if (f->depth > entryDepth) return false;
-  // A result that depends on a repetition the hash move walks into is not taken for a cut-off.
-  if (score != 0 && HashMoveRepeats(pos, node, e.move) &&
-      ((EntryIsUpper(e) && score < 0) || (EntryIsLower(e) && score > 0) || EntryIsExact(e)))
-    return false;
-  f->entryDeep = true;
-  if (EntryIsLower(e)) {
-    f->alpha = std::max(f->alpha, score);
-    if (score < f->beta) return false;
-    f->bestScore = score;
-  } else if (EntryIsUpper(e)) {
-    f->beta = std::min(f->beta, score);
-    if (score > f->alpha) return false;
-    f->bestScore = score;
-  } else {
-    f->bestScore = ScoreFromTrans(score, node->ply);
-  }
-  f->bestMove = e.move;
-  return true;
 }
 
 static bool Prunable(const Position* pos, const PlyState* node, const NodeFrame* f, Move move) {
@@ -355,28 +281,6 @@ static void SetNodeDepth(Position* pos, PlyState* node, NodeFrame* f, int depth)
   f->futilityBase = optimistic + FutilityMargin;
 }
 
-enum EarlyCut { NoCut, CutByEntry, CutByPruning, CutStopped };
-
-// What may end the node before its moves: the table entry, the null move, multi-cut; without
-// a hash move, a search for one. A null-move or multi-cut cut-off is stored like any other
-// result, an entry's is not.
-static EarlyCut CutBeforeMoves(Position* pos, PlyState* node, NodeFrame* f, int allowNull) {
-  if (UseTableEntry(pos, node, f)) return CutByEntry;
-  bool cut = false;
-  int nullScore;
-  if (allowNull && NullMoveCutoff(pos, node, f, &nullScore)) {
-    f->bestScore = nullScore;
-    f->bestMove = 0;
-    cut = true;
-  }
-  if (SearchStopped(pos)) return CutStopped;
-  if (!cut) cut = MultiCut(pos, node, f);
-  if (SearchStopped(pos)) return CutStopped;
-  if (!cut && f->depth > SideSearchMinDepth && !node->hashMove1) FindHashMove(pos, node, f);
-  if (SearchStopped(pos)) return CutStopped;
-  return cut ? CutByPruning : NoCut;
-}
-
 int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int allowNull, int extensionCount) {
   KESTRANE_ASSERT(PositionIsOk(pos, node));
   KESTRANE_ASSERT(node == &pos->plies[node->ply] && node->ply >= 0 && node->ply < MaxPly);
@@ -448,4 +352,108 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
   node->bestMove = f.bestMove;
   node->score = f.bestScore;
   return f.bestScore;
+}
+
+// The quiescence search: captures, promotions, evasions and some checks below the horizon.
+
+// Table A only, at any depth. Sets hash move 1 for a capture or promotion (any move in
+// check); a trusted entry may narrow the window or end the node (1, with *cutoff).
+static bool ProbeQuiesceEntry(Position* pos, PlyState* node, const TransEntry* slot, int* alpha, int* beta,
+                              int* cutoff) {
+  TransEntry entry;
+  if (!ReadTransEntry(slot, node->key2, &entry)) return false;
+  if (entry.move && !IsStoredMoveSound(pos, node, entry.move)) return false;  // another position's
+  if ((node->flags & InCheckFlag) || (entry.move & MoveTacticalMask)) node->hashMove1 = entry.move;
+  if (!EntryTrusted(entry)) return false;
+  const int score = EntryScore(entry);
+  if (EntryIsLower(entry)) {
+    *alpha = std::max(*alpha, score);
+    if (score < *beta) return false;
+    *cutoff = score;
+  } else if (EntryIsUpper(entry)) {
+    *beta = std::min(*beta, score);
+    if (score > *alpha) return false;
+    *cutoff = score;
+  } else {
+    *cutoff = ScoreFromTrans(score, node->ply);
+  }
+  node->bestMove = entry.move;
+  return true;
+}
+
+int Quiesce(Position* pos, PlyState* node, int alpha, int beta, int qdepth) {
+  KESTRANE_ASSERT(PositionIsOk(pos, node));
+  KESTRANE_ASSERT(node == &pos->plies[node->ply] && node->ply >= 0 && node->ply < MaxPly);
+  KESTRANE_ASSERT(-MateScore <= alpha && alpha < beta && beta <= MateScore);
+  KESTRANE_ASSERT(qdepth <= 0 && qdepth > -2 * MaxPly);
+  const TransEntry* slot = TransSlotA(node->side, node->key1);
+  __builtin_prefetch(slot);
+  pos->nodeCount++;
+  ResetPicker(node);
+  node->bestMove = 0;
+  node->hashMove1 = 0;
+  node->hashMove2 = 0;
+  const int ply = node->ply, side = node->side;
+  const bool inCheck = (node->flags & InCheckFlag) != 0;
+  const int alphaIn = alpha;
+
+  if (qdepth < 0 && IsRepetition(pos, node->irreversible, node->key2, 1)) return RepetitionScore(node);
+
+  int cutoff;
+  if (ProbeQuiesceEntry(pos, node, slot, &alpha, &beta, &cutoff)) return node->score = cutoff;
+
+  int eval = 0;
+  int best;
+  if (inCheck) {
+    best = ply - MateScore;
+  } else {
+    eval = Evaluate(pos, node, alpha, beta, qdepth);
+    if (eval + StandPatMargin < alpha) return node->score = alpha;
+    best = eval;
+  }
+  if (ply >= MaxPly - 1) return node->score = alpha;
+  if (best >= beta) return node->score = best;
+  if (best > alpha) alpha = best;
+
+  const bool pruning = !inCheck && node->material[side] > 0;
+  Move move;
+  while ((move = NextQuiesceMove(pos, node, qdepth))) {
+    if (pruning) {
+      if (move & MoveTacticalMask) {
+        const int captured = PieceValue[MoveCaptured(move)];
+        const int gain = MovePromotion(move) ? captured + PieceValue[MovePromotion(move)] + eval : captured + eval + QuiesceCaptureMargin;
+        if (gain < alpha && !GivesDirectCheck(pos, node, move)) {
+          if (gain > best) {
+            best = gain;
+            node->bestMove = move;
+          }
+          continue;
+        }
+      } else if (!QuietCheckWorthSearching(pos, node, move)) {
+        continue;
+      }
+    }
+    PrefetchChild(pos, node, move, true);
+    node->move = move;
+    PlyState* child = MakeMove(pos, node);
+    if (!child) continue;
+    const int score = -Quiesce(pos, child, -beta, -alpha, qdepth - 1);
+    UnmakeMove(pos, node);
+    if (score > best) {
+      best = score;
+      node->bestMove = move;
+      if (score >= beta) break;
+      if (score > alpha) alpha = score;
+    }
+  }
+
+  if (node->bestMove) {
+    if (best <= alphaIn)
+      StoreQuiesceEntry(side, node->key1, node->key2, node->bestMove, std::max(best, -BoundClamp), qdepth, FlagUpper);
+    else if (best >= beta)
+      StoreQuiesceEntry(side, node->key1, node->key2, node->bestMove, std::min(best, BoundClamp), qdepth, FlagLower);
+    else
+      StoreQuiesceEntry(side, node->key1, node->key2, node->bestMove, ScoreToTrans(best, ply), qdepth, 0);
+  }
+  return node->score = best;
 }

@@ -1,17 +1,14 @@
-// The main alpha-beta search, with the globals the root sets.
+// The main alpha-beta search and the quiescence search below its horizon.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include "board/position.h"
 
 int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int allowNull, int extensionCount);
+// Captures, promotions, evasions and some checks below the horizon (qdepth 0 and less).
+int Quiesce(Position* pos, PlyState* node, int alpha, int beta, int qdepth);
 
 // The moves of a split point in the tree (search/threads/split_points.h), searched by one of its
 // threads on its copy of the node.
 struct SplitPoint;
 void SearchSplitMoves(Position* pos, PlyState* node, SplitPoint* sp);
-
-// History counters stay below this, far from the killer scores and the list end marker.
-constexpr int32_t HistoryCap = 0x40000000;
-// Adds to the side's history counter of the move's squares, saturating at +-HistoryCap.
-void AddHistory(Position* pos, int side, Move move, int32_t amount);

@@ -1,8 +1,11 @@
-// The side searches of a main-search node: null move, multi-cut, the search for a hash
-// move, the hash-disagreement search and the singular test.
+// What may cut a main-search node short before its moves (its table entry, the null move,
+// multi-cut) and the side searches of a node: the search for a hash move, the
+// hash-disagreement search and the singular test.
 #include "search/search_pruning.h"
 #include <algorithm>
+#include "board/keys.h"
 #include "board/make_move.h"
+#include "board/option_values.h"
 #include "eval/running_bounds.h"
 #include "search/move_picker.h"
 #include "search/node_patterns.h"
@@ -11,7 +14,7 @@
 static bool EndgameClass() { return (PhaseCode & 0x64) != 0; }
 
 // A threat extension: once per line twice at most, near the root, on the main line only.
-void ExtendForThreat(const Position* pos, const PlyState* node, NodeFrame* f) {
+static void ExtendForThreat(const Position* pos, const PlyState* node, NodeFrame* f) {
   if (f->lazy >= f->alpha - ThreatExtensionMargin && pos->search.nullDepth + pos->search.verifyDepth + f->ext == 0 &&
       f->extensionCount < MaxThreatExtensions && node->ply < pos->search.rootDepth) {
     f->extensionCount++;
@@ -167,4 +170,87 @@ int IsBestMoveSingular(Position* pos, PlyState* node, NodeFrame* f) {
   }
   pos->search.singularDepth--;
   return singular;
+}
+
+// 1 when the quiet non-pawn move leads to a position seen before on this line: its key is
+// pushed on the history for the test.
+static bool HashMoveRepeats(Position* pos, const PlyState* node, Move move) {
+  if (!IsQuietNonPawnMove(move)) return false;
+  const int piece = MovePiece(move);
+  const uint32_t key = node->key2 ^ ZobristKey2[piece][MoveFrom(move)] ^ ZobristKey2[piece][MoveTo(move)];
+  pos->keyPtr[1] = key;
+  pos->keyPtr++;
+  const bool repeats = IsRepetition(pos, node->irreversible, key, 1) != 0;
+  pos->keyPtr--;
+  return repeats;
+}
+
+static bool ProbeEntry(const PlyState* node, TransEntry* entry) {
+  return ReadTransEntry(TransSlotA(node->side, node->key1), node->key2, entry) ||
+         ReadTransEntry(TransSlotB(node->side, node->key1), node->key2, entry);
+}
+
+// The table probe: the entry gives the hash moves, flags and extensions, and may end the node
+// (true, with f->bestScore and f->bestMove).
+static bool UseTableEntry(Position* pos, PlyState* node, NodeFrame* f) {
+  TransEntry& e = f->entry;
+  if (!ProbeEntry(node, &e)) return false;
+  if (e.move && !IsStoredMoveSound(pos, node, e.move)) return false;  // another position's entry
+  if (node->ply <= 2 && (IsRepetition(pos, node->irreversible, node->key2, 1) || HashMoveRepeats(pos, node, e.move)))
+    return false;
+  if (ReversiblePlies(pos, node) + EntryDepth(e) >= 100) return false;
+  node->hashMove1 = e.move;
+  node->hashMove2 = e.move2 & TransMove2Mask;
+  if (e.data & TransThreatBit) {
+    node->flags |= ThreatFlag;
+    ExtendForThreat(pos, node, f);
+  }
+  if (!EntryTrusted(e)) return false;
+  const int entryDepth = EntryDepth(e), score = EntryScore(e);
+  if (entryDepth > 0 && EntryIsUpper(e)) node->flags |= HashUpperFlag;
+  if (entryDepth > 0 && EntryIsLower(e)) node->flags |= HashLowerFlag;
+  if (e.move2 & TransSingularBit) {
+    node->flags |= SingularFlag;
+    f->singularTest = false;
+    if (SingularSwitch && node->ply < pos->search.singularPlyLimit && pos->search.nullDepth + pos->search.verifyDepth + f->ext == 0) {
+      f->depth++;
+      f->singularExt = 1;
+    }
+  }
+  if (f->depth > entryDepth) return false;
+  // A result that depends on a repetition the hash move walks into is not taken for a cut-off.
+  if (score != 0 && HashMoveRepeats(pos, node, e.move) &&
+      ((EntryIsUpper(e) && score < 0) || (EntryIsLower(e) && score > 0) || EntryIsExact(e)))
+    return false;
+  f->entryDeep = true;
+  if (EntryIsLower(e)) {
+    f->alpha = std::max(f->alpha, score);
+    if (score < f->beta) return false;
+    f->bestScore = score;
+  } else if (EntryIsUpper(e)) {
+    f->beta = std::min(f->beta, score);
+    if (score > f->alpha) return false;
+    f->bestScore = score;
+  } else {
+    f->bestScore = ScoreFromTrans(score, node->ply);
+  }
+  f->bestMove = e.move;
+  return true;
+}
+
+EarlyCut CutBeforeMoves(Position* pos, PlyState* node, NodeFrame* f, int allowNull) {
+  if (UseTableEntry(pos, node, f)) return CutByEntry;
+  bool cut = false;
+  int nullScore;
+  if (allowNull && NullMoveCutoff(pos, node, f, &nullScore)) {
+    f->bestScore = nullScore;
+    f->bestMove = 0;
+    cut = true;
+  }
+  if (SearchStopped(pos)) return CutStopped;
+  if (!cut) cut = MultiCut(pos, node, f);
+  if (SearchStopped(pos)) return CutStopped;
+  if (!cut && f->depth > SideSearchMinDepth && !node->hashMove1) FindHashMove(pos, node, f);
+  if (SearchStopped(pos)) return CutStopped;
+  return cut ? CutByPruning : NoCut;
 }

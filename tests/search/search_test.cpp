@@ -1,7 +1,6 @@
 #include "search/search.h"
 #include "search_fixture.h"
 #include "search/node_patterns.h"
-#include "search/quiesce.h"
 
 namespace {
 
