@@ -1,5 +1,6 @@
 // The state of one node of the main search, shared by the node itself and its side searches
-// (null move, multi-cut and the verification searches).
+// (null move, multi-cut and the verification searches): the node's frame, its search bits in
+// the ply state, the split points above it and the stop test.
 #pragma once
 #include <atomic>
 #include "search/search.h"

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include "board/position.h"
 
+struct TransEntry;
+
 // Appends the record of the search that just ended when it was learning-relevant and the
 // Position Learning option is on. clockAllows: the target time exceeded 3000 ms, or the
 // search ran without a clock; bestRepeats: the position after the best move is a
@@ -54,8 +56,6 @@ void StoreLearning(Position* pos, PlyState* root, Move reply, int clockAllows, i
 
 // The learned-entry list: transposition slots kept as permanent (generation 1) entries
 // across the searches of infinite analysis.
-
-struct TransEntry;
 
 constexpr int LearnedListSize = 5000;
 constexpr int LearnedListDrop = 100;   // oldest entries dropped when the list is full
