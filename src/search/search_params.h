@@ -89,3 +89,10 @@ constexpr int EasyMoveMinMs = 500;
 // An iteration that ends past this share (percent) of the budget may stop the search.
 constexpr int EarlyStopPercent = 70;
 constexpr int EarlyStopPercentPondering = 75;
+// From this depth on, a first move that fails twice is in trouble and a root score change
+// moves the hard limit.
+constexpr int TroubleMinDepth = 3;
+// Iterations from this depth on may end a thinking clock search early.
+constexpr int EarlyStopMinDepth = 4;
+// A clock search with a single legal root move ends after this depth.
+constexpr int SingleMoveDepth = 10;

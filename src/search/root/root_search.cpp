@@ -56,7 +56,7 @@ static void GiveBackBonus() {
 }
 
 static void RecomputeHardLimit(int depth, int change) {
-  if (InClockMode() && depth >= 3) SetHardLimitAfterChange(change);
+  if (InClockMode() && depth >= TroubleMinDepth) SetHardLimitAfterChange(change);
 }
 
 // No capture or promotion, and a pawn moves (no move at all counts as one).
@@ -204,7 +204,7 @@ static bool SearchRootFirstMove(Position* pos, PlyState* root, Iteration* it) {
     if (SearchStopped(pos)) return false;
     if (s2 >= high) {
       NoteRepeatedFail(d);
-      if (d >= 3) RootInfo.firstMoveTrouble = 1;
+      if (d >= TroubleMinDepth) RootInfo.firstMoveTrouble = 1;
       GiveBackBonus();
       ReportBestLine(pos, d, 1, ElapsedMs(), s2, BoundLower);
       int s3 = SearchRootMove(pos, root, move, s2, MateScore, d - 1);
@@ -225,7 +225,7 @@ static bool SearchRootFirstMove(Position* pos, PlyState* root, Iteration* it) {
     if (SearchStopped(pos)) return false;
     if (s2 <= low) {
       NoteRepeatedFail(d);
-      if (d >= 3) RootInfo.firstMoveTrouble = 1;
+      if (d >= TroubleMinDepth) RootInfo.firstMoveTrouble = 1;
       GiveBackBonus();
       RecomputeHardLimit(d, s2 - it->previous - FailLowPenalty);
       if (clock) {
@@ -445,7 +445,7 @@ static void ApplyEasyMove(const Position* pos, const Iteration& it) {
 
 // Stops past 70% of the budget when the budget is spent or a quiet move stayed best.
 static bool EarlyStop(const Iteration& it) {
-  if (!Thinking() || it.depth < 4) return false;
+  if (!Thinking() || it.depth < EarlyStopMinDepth) return false;
   int64_t budget = int64_t(RootTime.target) + RootTime.extra, t = ElapsedMs();
   if (t * 100 <= budget * (PonderEnabled ? EarlyStopPercentPondering : EarlyStopPercent)) return false;
   Move best = RootInfo.bestMove;
@@ -461,7 +461,7 @@ static bool FinishIteration(Position* pos, PlyState* root, Iteration* it) {
   if (SearchStopped(pos)) return false;
   if (PositionLearning) NoteLearningLine(RootInfo.bestMove, RootInfo.score, d, 0);
   NoteIterationEnd(d, RootInfo.score, ElapsedMs());
-  if (RootInfo.singleMove && clock && Thinking() && d >= 10) return false;
+  if (RootInfo.singleMove && clock && Thinking() && d >= SingleMoveDepth) return false;
   NoTroubleFlag = 1;
   if (clock) {
     if (RootInfo.score >= it->previous - AspirationWindow) HalveExtraTime();
@@ -476,7 +476,7 @@ static bool FinishIteration(Position* pos, PlyState* root, Iteration* it) {
   if (!(best & MoveTacticalMask)) AddHistory(pos, root->side, best, d * d);
   if (!RootMoveRepeats(pos, root, best))
     StoreRootEntry(root->side, root->key1, root->key2, best, RootInfo.score, d);
-  if (clock && d >= 4 && Thinking() && (ElapsedMs() >= RootTime.hardLimit || ElapsedMs() >= RootTime.target)) return false;
+  if (clock && d >= EarlyStopMinDepth && Thinking() && (ElapsedMs() >= RootTime.hardLimit || ElapsedMs() >= RootTime.target)) return false;
   return true;
 }
 
