@@ -284,7 +284,8 @@ static void SetNodeDepth(Position* pos, PlyState* node, NodeFrame* f, int depth)
 int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int allowNull, int extensionCount) {
   KESTRANE_ASSERT(PositionIsOk(pos, node));
   KESTRANE_ASSERT(node == &pos->plies[node->ply] && node->ply >= 0 && node->ply < MaxPly);
-  KESTRANE_ASSERT(-MateScore <= alpha && alpha < beta && beta <= MateScore);
+  // A null window at a mate bound (multi-cut, the hash-move search) reaches one point past it.
+  KESTRANE_ASSERT(-MateScore - 1 <= alpha && alpha < beta && beta <= MateScore + 1);
   KESTRANE_ASSERT(depth > -MaxPly && depth < 2 * MaxPly);
   if (pos->nodeCount >= pos->search.nextPollPoint) Poll(pos);
   if (SearchStopped(pos)) return 0;
@@ -384,7 +385,7 @@ static bool ProbeQuiesceEntry(Position* pos, PlyState* node, const TransEntry* s
 int Quiesce(Position* pos, PlyState* node, int alpha, int beta, int qdepth) {
   KESTRANE_ASSERT(PositionIsOk(pos, node));
   KESTRANE_ASSERT(node == &pos->plies[node->ply] && node->ply >= 0 && node->ply < MaxPly);
-  KESTRANE_ASSERT(-MateScore <= alpha && alpha < beta && beta <= MateScore);
+  KESTRANE_ASSERT(-MateScore - 1 <= alpha && alpha < beta && beta <= MateScore + 1);
   KESTRANE_ASSERT(qdepth <= 0 && qdepth > -2 * MaxPly);
   const TransEntry* slot = TransSlotA(node->side, node->key1);
   __builtin_prefetch(slot);
