@@ -20,10 +20,10 @@
 #include "board/root_ply.h"
 #include "board/position.h"
 #include "protocol/options.h"
-#include "search/learning_load.h"
-#include "search/learning_path.h"
-#include "search/learning_file.h"
-#include "search/settings_signature.h"
+#include "search/learning/position_learning.h"
+#include "search/learning/learning_file.h"
+#include "search/learning/learning_record.h"
+#include "search/hash_tables.h"
 #include "search/trans_table.h"
 
 static const int64_t Records = LearningTrimThreshold;

@@ -46,9 +46,6 @@ done
 while IFS=: read -r file line text; do
   case "$file" in
     src/platform/*) ;;
-    src/search/learning_file.cpp)  # removed when learning_file's Windows code moves
-      echo "$file:$line: a system test outside src/platform/, allowed for now"
-      ;;
     *)
       echo "$file:$line: a system test outside src/platform/ (${text#"${text%%[![:space:]]*}"})"
       status=1

@@ -13,8 +13,9 @@
 #include "protocol/interpreter.h"
 #include "protocol/report.h"
 #include "protocol/words.h"
-#include "search/root_search.h"
-#include "search/search_flags.h"
+#include "search/root/root_search.h"
+#include "search/search_control.h"
+#include "search/hash_tables.h"
 #include "search/trans_table.h"
 #include "tablebase/syzygy.h"
 

@@ -15,11 +15,12 @@
 #include "eval/kpk.h"
 #include "protocol/report.h"
 #include "protocol/words.h"
-#include "search/learning_path.h"
-#include "search/search.h"
-#include "search/search_flags.h"
-#include "search/search_threads.h"
+#include "search/learning/position_learning.h"
+#include "search/tablebase_search.h"
+#include "search/search_control.h"
+#include "search/threads/search_threads.h"
 #include "search/time_control.h"
+#include "search/hash_tables.h"
 #include "search/trans_table.h"
 
 // CPU clock of the thread that ran KestraneInit.

@@ -10,7 +10,7 @@
 #include "kestrane.h"
 #include "platform/platform.h"
 #include "protocol/interpreter.h"
-#include "search/search_threads.h"
+#include "search/threads/search_threads.h"
 
 constexpr int DefaultBenchDepth = 8;
 

@@ -4,9 +4,8 @@
 #include <cstring>
 
 #include "protocol/options.h"
-#include "search/learning_file.h"
-#include "search/learning_text.h"
-#include "search/settings_signature.h"
+#include "search/learning/learning_file.h"
+#include "search/learning/learning_record.h"
 
 static void PrintRecord(const LearningRecord* record, void*) {
   char text[LearningTextSize];

@@ -19,7 +19,7 @@
 #include "platform/platform.h"
 #include "protocol/interpreter.h"
 #include "protocol/options.h"
-#include "search/learning_path.h"
+#include "search/learning/position_learning.h"
 
 static std::mutex QueueLock;
 static std::condition_variable QueueSignal;

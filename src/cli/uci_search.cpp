@@ -11,7 +11,7 @@
 #include "protocol/go_command.h"
 #include "protocol/interpreter.h"
 #include "protocol/words.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 
 static std::thread SearchThread;
 static std::mutex RunLock;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // Milliseconds from a fixed point; wraps around like a 32-bit tick counter.
 uint32_t TickCount();
@@ -119,3 +120,10 @@ constexpr char PathListSeparator = ';';
 #else
 constexpr char PathListSeparator = ':';
 #endif
+
+// Cuts an open file (a descriptor from open) to `size` bytes; 1 on success.
+int CutOpenFile(int fd, int64_t size);
+// Puts the finished copy `temporary`, open as `copy`, in place of the file at `path` and closes
+// the copy; 1 when both succeeded. POSIX renames while the copy is still open (so a lock on it
+// holds until the copy is in place); Windows, which cannot rename an open file, closes it first.
+int ReplaceFileWithCopy(FILE* copy, const char* temporary, const char* path);

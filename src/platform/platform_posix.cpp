@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
@@ -282,6 +284,16 @@ int MakePrivateDirectory(const char* prefix, char* out, int size) {
   const int n = snprintf(out, size_t(size), "%s/%sXXXXXX", base, prefix);
   if (n < 0 || n >= size) return 0;
   return mkdtemp(out) != nullptr;
+}
+
+int CutOpenFile(int fd, int64_t size) { return ftruncate(fd, off_t(size)) == 0; }
+
+int ReplaceFileWithCopy(FILE* copy, const char* temporary, const char* path) {
+  std::error_code error;
+  const int flushed = fflush(copy) == 0;
+  if (flushed) std::filesystem::rename(temporary, path, error);
+  const int closed = fclose(copy) == 0;
+  return flushed && !error && closed;
 }
 
 #endif

@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <io.h>
 
 #include <fcntl.h>
@@ -210,6 +212,15 @@ void WaitWakeSignal(WakeSignal* signal) { WaitForSingleObject(signal->event, INF
 int MakePrivateDirectory(const char*, char* out, int size) {
   if (size > 0) out[0] = 0;
   return 0;
+}
+
+int CutOpenFile(int fd, int64_t size) { return _chsize(fd, long(size)) == 0; }
+
+int ReplaceFileWithCopy(FILE* copy, const char* temporary, const char* path) {
+  if (fclose(copy) != 0) return 0;
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  return !error;
 }
 
 #endif

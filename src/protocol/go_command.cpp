@@ -8,8 +8,8 @@
 #include "protocol/report.h"
 #include "protocol/interpreter.h"
 #include "protocol/words.h"
-#include "search/root_search.h"
-#include "search/search_flags.h"
+#include "search/root/root_search.h"
+#include "search/search_control.h"
 
 enum GoKeyword { KeyPonder, KeyInfinite, KeyWTime, KeyBTime, KeyWInc, KeyBInc, KeyMovesToGo, KeyDepth,
                  KeyMoveTime, KeyNodes, KeyMate, KeySearchMoves, KeyNone };

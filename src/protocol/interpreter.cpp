@@ -10,8 +10,8 @@
 #include "protocol/go_command.h"
 #include "protocol/options.h"
 #include "protocol/words.h"
-#include "search/learned_list.h"
-#include "search/search_flags.h"
+#include "search/learning/position_learning.h"
+#include "search/search_control.h"
 
 Position* EnginePosition;
 char OutputLine[OutputLineSize];

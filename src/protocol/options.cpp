@@ -11,10 +11,10 @@
 #include "protocol/interpreter.h"
 #include "protocol/tablebase_options.h"
 #include "protocol/words.h"
-#include "search/learned_list.h"
-#include "search/learning_file.h"
-#include "search/learning_path.h"
-#include "search/search_threads.h"
+#include "search/learning/position_learning.h"
+#include "search/learning/learning_file.h"
+#include "search/threads/search_threads.h"
+#include "search/hash_tables.h"
 #include "search/trans_table.h"
 
 // A text option's handler reads and stores the value itself; a spin text is a number read

@@ -12,7 +12,7 @@
 #include "protocol/interpreter.h"
 #include "protocol/words.h"
 #include "search/search.h"
-#include "search/search_threads.h"
+#include "search/threads/search_threads.h"
 #include "search/time_control.h"
 #include "search/trans_table.h"
 

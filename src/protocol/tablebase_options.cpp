@@ -8,6 +8,7 @@
 #include "protocol/options.h"
 #include "protocol/words.h"
 #include "search/search.h"
+#include "search/tablebase_search.h"
 #include "tablebase/syzygy.h"
 #include "tablebase/tb_settings.h"
 

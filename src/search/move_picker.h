@@ -1,4 +1,5 @@
-// The staged move pickers of the main search and of the quiescence search.
+// The staged move pickers of the main search and of the quiescence search, and the history
+// counters they order quiet moves by.
 #pragma once
 #include "board/position.h"
 
@@ -22,3 +23,8 @@ inline void ResetPicker(PlyState* node) {
 // moving piece belongs to the side to move, so that a table entry of another position can
 // never move the opponent's piece.
 int IsStoredMoveSound(const Position* pos, const PlyState* node, Move move);
+
+// History counters stay below this, far from the killer scores and the list end marker.
+constexpr int32_t HistoryCap = 0x40000000;
+// Adds to the side's history counter of the move's squares, saturating at +-HistoryCap.
+void AddHistory(Position* pos, int side, Move move, int32_t amount);

@@ -1,9 +1,18 @@
 #include "search/node_patterns.h"
+
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+
 #include "board/geometry.h"
 #include "board/move_checks.h"
 #include "board/piece_values.h"
+#include "eval/eval_tables.h"
+#include "eval/prepare_root.h"
+#include "eval/running_bounds.h"
+#include "search/search_params.h"
+
+int32_t RootBalance, RepetitionShift = 1;
 
 int ThreatGain(const Position* pos, const PlyState* node) {
   const int side = node->side, other = side ^ 1;
@@ -93,4 +102,69 @@ int QuietCheckWorthSearching(const Position* pos, const PlyState* node, Move mov
   if (KingDistance(to, pos->pieceList[other][0]) != 1) return 0;
   if (pos->attacks[side].cell[to].count >= 2) return 1;
   return PieceKind(MovePiece(move)) != PieceKind(WKnight) && SliderBehind(pos, side, from, to);
+}
+
+int ComputeExtension(const Position* pos, const PlyState* node, int depth, int alpha, int lazy) {
+  const int ply = node->ply;
+  if (depth + ply >= pos->search.maxSearchPly || ply == 0) return 0;
+  const Move last = node[-1].move;
+  const int balance = node->material[White] - node->material[Black];
+  const int drift = std::abs(balance - RootBalance);
+  const bool grandparentInCheck = ply >= 2 && (node[-2].flags & InCheckFlag);
+
+  if (node->flags & InCheckFlag) {
+    const int to = MoveTo(last);
+    const bool heavyChecker = PieceValue[pos->board[to] & 15] >= HeavyPieceValue && pos->board[to] == MovePiece(last);
+    if (ply <= CheckExtensionPlyLimit || heavyChecker) {
+      if (!node->hangingFlag) {
+        if (grandparentInCheck || drift <= MaxExtensionDrift) return 1;
+      } else if (ply <= 4) {
+        return 1;
+      }
+    }
+    if (grandparentInCheck) return 1;
+  }
+  if (node->hangingFlag || drift > MaxExtensionDrift) return 0;
+
+  const bool quietLine = pos->search.nullDepth + pos->search.verifyDepth == 0;
+  const bool noPieces = node->phaseCount[White] == 0 && node->phaseCount[Black] == 0;
+  if ((last & MoveTacticalMask) && balance == RootBalance && quietLine && ply >= 2) {
+    const Move previous = node[-2].move;
+    if (MoveCaptured(previous) && MoveTo(previous) == MoveTo(last) &&
+        PieceValue[MoveCaptured(previous)] == PieceValue[MoveCaptured(last)]) {
+      const PlyState* root = node - ply;
+      const bool rootHadPieces = root->phaseCount[White] + root->phaseCount[Black] > 0;
+      return PawnEndingExtensionSwitch && noPieces && rootHadPieces ? 3 : 1;
+    }
+  }
+  if (PawnEndingExtensionSwitch && PhaseWeight[MoveCaptured(last)] > 0 && quietLine && noPieces) return 1;
+
+  const int side = node->side;
+  if (lazy < alpha + TablesOf(pos)->bounds.positionalMin[side]) return 0;
+  // A pawn of the opponent on its seventh rank, as well supported as attacked on its square
+  // and on the promotion square.
+  const int pusher = side ^ 1;
+  const int to = MoveTo(last);
+  if (!IsPawnCode(MovePiece(last)) || RankOf(to) != (pusher == White ? 7 : 2)) return 0;
+  const int promotionSquare = to + (pusher == White ? 8 : -8);
+  if (pos->board[promotionSquare] != 0) return 0;
+  const AttackTable& own = pos->attacks[pusher];
+  const AttackTable& other = pos->attacks[side];
+  return own.cell[to].count >= other.cell[to].count &&
+         own.cell[promotionSquare].count >= other.cell[promotionSquare].count;
+}
+
+int IsRepetition(const Position* pos, const uint32_t* irreversible, uint32_t key, int count) {
+  int seen = 0;
+  const ptrdiff_t reversible = pos->keyPtr - irreversible;
+  for (ptrdiff_t back = 4; back <= reversible; back += 2) {
+    if (pos->keyPtr[-back] == key && ++seen >= count) return 1;
+  }
+  return 0;
+}
+
+int RepetitionScore(const PlyState* node) {
+  if (node->flags & InCheckFlag) return -(node->ply >> RepetitionShift);
+  if (node->ply > 0 && (node[-1].flags & InCheckFlag)) return node->ply >> RepetitionShift;
+  return 0;
 }

@@ -1,4 +1,5 @@
-// The main alpha-beta search: a fail-soft principal-variation search over the staged picker.
+// The main alpha-beta search (a fail-soft principal-variation search over the staged picker)
+// and the quiescence search below its horizon.
 #include "search/search.h"
 #include <algorithm>
 #include "board/check.h"
@@ -11,31 +12,15 @@
 #include "eval/pawn_hash.h"
 #include "eval/pawn_structure.h"
 #include "eval/running_bounds.h"
-#include "search/extensions.h"
 #include "search/move_picker.h"
 #include "search/node_patterns.h"
-#include "search/quiesce.h"
-#include "search/repetition.h"
 #include "search/search_node.h"
+#include "search/search_params.h"
 #include "search/search_pruning.h"
-#include "search/split_points.h"
-#include "search/syzygy_search.h"
+#include "search/threads/split_points.h"
+#include "search/tablebase_search.h"
 #include "search/time_control.h"
-#include "platform/platform.h"
-#include "tablebase/probe.h"
 
-int32_t RootBalance, RepetitionShift = 1;
-std::atomic<int32_t> TablebasePieceLimit{0}, TablebaseDepthCut{0};
-
-constexpr int BoundClamp = 29700;
-
-void AddHistory(Position* pos, int side, Move move, int32_t amount) {
-  const uint32_t index = move & 0x3FFF;
-  if (index >= uint32_t(HistorySize)) return;
-  int32_t& counter = pos->history[side][index];
-  const int64_t sum = int64_t(counter) + amount;
-  counter = int32_t(sum > HistoryCap ? HistoryCap : sum < -HistoryCap ? -HistoryCap : sum);
-}
 
 static bool IsQuiet(Move move) { return (move & MoveTacticalMask) == 0; }
 static bool IsOrdinary(int score) { return score > -MateThreshold && score < MateThreshold; }
@@ -49,27 +34,6 @@ static int Leave(PlyState* node, int score) {
   return score;
 }
 
-int TablebaseScoreOfResult(int32_t result) {
-  if (result == 0) return 0;
-  if (result == CheckmatedResult) return -MateScore + 1;
-  if (result > 0 && result <= MaxTablebaseMoves) return MateScore - 2 * result;
-  if (result < 0 && result >= -MaxTablebaseMoves) return -MateScore + 1 - 2 * result;
-  return NoTablebaseScore;
-}
-
-int TimedTablebaseProbe(Position* pos, PlyState* node) {
-  const uint32_t start = TickCount();
-  int32_t result;
-  const int found = ProbeTablebaseResult(pos, node, &result);
-  TablebaseTime += int32_t(TickCount() - start);
-  return found ? TablebaseScoreOfResult(result) : NoTablebaseScore;
-}
-
-int TablebaseDrawScore(const PlyState* node) {
-  const int own = node->material[node->side], theirs = node->material[node->side ^ 1];
-  return own > theirs ? 1 : own < theirs ? -1 : 0;
-}
-
 // The opponent's last move left its piece where the side to move attacks it undefended
 // (a capture that won at least about as much as the piece is worth does not count).
 static bool OpponentLeftHanging(const Position* pos, const PlyState* node) {
@@ -77,78 +41,8 @@ static bool OpponentLeftHanging(const Position* pos, const PlyState* node) {
   if (!last || (last & MoveNull)) return false;
   const int side = node->side, to = MoveTo(last);
   if (!pos->attacks[side].cell[to].count || pos->attacks[side ^ 1].cell[to].count) return false;
-  if ((last & MoveCaptureMask) && PieceValue[MovePiece(last)] <= PieceValue[MoveCaptured(last)] + 216) return false;
+  if ((last & MoveCaptureMask) && PieceValue[MovePiece(last)] <= PieceValue[MoveCaptured(last)] + HangingCaptureMargin) return false;
   return pos->attacks[side ^ 1].cell[pos->pieceList[side][0]].count < 2;
-}
-
-// 1 when the quiet non-pawn move leads to a position seen before on this line: its key is
-// pushed on the history for the test.
-static bool HashMoveRepeats(Position* pos, const PlyState* node, Move move) {
-  if (!IsQuietNonPawnMove(move)) return false;
-  const int piece = MovePiece(move);
-  const uint32_t key = node->key2 ^ ZobristKey2[piece][MoveFrom(move)] ^ ZobristKey2[piece][MoveTo(move)];
-  pos->keyPtr[1] = key;
-  pos->keyPtr++;
-  const bool repeats = IsRepetition(pos, node->irreversible, key, 1) != 0;
-  pos->keyPtr--;
-  return repeats;
-}
-
-static bool ProbeEntry(const PlyState* node, TransEntry* entry) {
-  return ReadTransEntry(TransSlotA(node->side, node->key1), node->key2, entry) ||
-         ReadTransEntry(TransSlotB(node->side, node->key1), node->key2, entry);
-}
-
-// The table probe: the entry gives the hash moves, flags and extensions, and may end the node
-// (true, with f->bestScore and f->bestMove).
-static bool UseTableEntry(Position* pos, PlyState* node, NodeFrame* f, int reversible) {
-  TransEntry& e = f->entry;
-  if (!ProbeEntry(node, &e)) return false;
-  if (e.move && !IsStoredMoveSound(pos, node, e.move)) return false;  // another position's entry
-  if (node->ply <= 2 && (IsRepetition(pos, node->irreversible, node->key2, 1) || HashMoveRepeats(pos, node, e.move)))
-    return false;
-  if (reversible + EntryDepth(e) >= 100) return false;
-  node->hashMove1 = e.move;
-  node->hashMove2 = e.move2 & TransMove2Mask;
-  if (e.data & TransThreatBit) {
-    node->flags |= ThreatFlag;
-    if (f->lazy >= f->alpha - 75 && pos->search.nullDepth + pos->search.verifyDepth + f->ext == 0 && f->extensionCount <= 1 &&
-        node->ply < pos->search.rootDepth) {
-      f->extensionCount++;
-      f->depth++;
-    }
-  }
-  if (!EntryTrusted(e)) return false;
-  const int entryDepth = EntryDepth(e), score = EntryScore(e);
-  if (entryDepth > 0 && EntryIsUpper(e)) node->flags |= HashUpperFlag;
-  if (entryDepth > 0 && EntryIsLower(e)) node->flags |= HashLowerFlag;
-  if (e.move2 & TransSingularBit) {
-    node->flags |= SingularFlag;
-    f->singularTest = false;
-    if (SingularSwitch && node->ply < pos->search.singularPlyLimit && pos->search.nullDepth + pos->search.verifyDepth + f->ext == 0) {
-      f->depth++;
-      f->singularExt = 1;
-    }
-  }
-  if (f->depth > entryDepth) return false;
-  // A result that depends on a repetition the hash move walks into is not taken for a cut-off.
-  if (score != 0 && HashMoveRepeats(pos, node, e.move) &&
-      ((EntryIsUpper(e) && score < 0) || (EntryIsLower(e) && score > 0) || EntryIsExact(e)))
-    return false;
-  f->entryDeep = true;
-  if (EntryIsLower(e)) {
-    f->alpha = std::max(f->alpha, score);
-    if (score < f->beta) return false;
-    f->bestScore = score;
-  } else if (EntryIsUpper(e)) {
-    f->beta = std::min(f->beta, score);
-    if (score > f->alpha) return false;
-    f->bestScore = score;
-  } else {
-    f->bestScore = ScoreFromTrans(score, node->ply);
-  }
-  f->bestMove = e.move;
-  return true;
 }
 
 static bool Prunable(const Position* pos, const PlyState* node, const NodeFrame* f, Move move) {
@@ -159,7 +53,7 @@ static bool Prunable(const Position* pos, const PlyState* node, const NodeFrame*
 enum FirstMoveResult { FirstMoveSearched, FirstMoveCutoff, NodeFinished };
 
 // The first legal move, searched with the full window.
-static FirstMoveResult SearchFirstMove(Position* pos, PlyState* node, NodeFrame* f) {
+static FirstMoveResult SearchNodeFirstMove(Position* pos, PlyState* node, NodeFrame* f) {
   Move move;
   PlyState* child = nullptr;
   while ((move = NextMove(pos, node))) {
@@ -197,7 +91,7 @@ static FirstMoveResult SearchFirstMove(Position* pos, PlyState* node, NodeFrame*
 static bool LaterMoveBetter(Position* pos, PlyState* node, PlyState* child, Move move, const NodeFrame* f, int depth,
                             bool reducedFirst, int* score) {
   if (reducedFirst) {
-    const int s = SearchChild(pos, child, f->alpha, f->alpha + 1, std::max(depth - 2, 0), f->extensionCount);
+    const int s = SearchChild(pos, child, f->alpha, f->alpha + 1, std::max(depth - LateMoveReduction, 0), f->extensionCount);
     if (SearchStopped(pos) || s <= f->bestScore) return false;
   }
   *score = SearchChild(pos, child, f->alpha, f->alpha + 1, depth, f->extensionCount);
@@ -223,7 +117,7 @@ static bool LaterMoveBetter(Position* pos, PlyState* node, PlyState* child, Move
 // The other moves with a null window, late-move reductions and re-searches; shared with idle
 // threads when there are any.
 static void SearchRemainingMoves(Position* pos, PlyState* node, NodeFrame* f) {
-  const bool reduceLate = StyleLateMoveReductions && f->depth - f->singularExt > 2 && !f->inCheck;
+  const bool reduceLate = StyleLateMoveReductions && f->depth - f->singularExt > LateMoveMinDepth && !f->inCheck;
   const int depth = f->depth - f->singularExt - 1;
   for (;;) {
     if (f->depth >= SplitMinDepth && SplitWorkerIdle() && SearchNodeShared(pos, node, f, depth, reduceLate)) return;
@@ -235,8 +129,8 @@ static void SearchRemainingMoves(Position* pos, PlyState* node, NodeFrame* f) {
     PlyState* child = MakeMove(pos, node);
     if (!child) continue;
     node->legalCount++;
-    const bool reducedFirst = reduceLate && node->listsMade == 3 && node->legalCount >= 5 &&
-                              4 * node->legalCount > node->moveTotal && !GivesDirectCheck(pos, node, move);
+    const bool reducedFirst = reduceLate && node->listsMade == 3 && node->legalCount >= LateMoveMinCount &&
+                              LateMoveShare * node->legalCount > node->moveTotal && !GivesDirectCheck(pos, node, move);
     int score;
     const bool better = LaterMoveBetter(pos, node, child, move, f, depth, reducedFirst, &score);
     UnmakeMove(pos, node);
@@ -260,7 +154,8 @@ void SearchSplitMoves(Position* pos, PlyState* node, SplitPoint* sp) {
     PlyState* child = MakeMove(pos, node);
     if (!child) continue;
     const int legal = sp->legalCount.fetch_add(1, std::memory_order_relaxed) + 1;
-    const bool reducedFirst = sp->reduceLate && legal >= 5 && 4 * legal > sp->moveTotal && !GivesDirectCheck(pos, node, move);
+    const bool reducedFirst = sp->reduceLate && legal >= LateMoveMinCount && LateMoveShare * legal > sp->moveTotal &&
+                              !GivesDirectCheck(pos, node, move);
     int score;
     const bool better = LaterMoveBetter(pos, node, child, move, &f, sp->depth, reducedFirst, &score);
     UnmakeMove(pos, node);
@@ -315,18 +210,88 @@ static void UpdateKillersAndHistory(Position* pos, const PlyState* node, const N
 
 static bool SingularTestApplies(const Position* pos, const PlyState* node, const NodeFrame* f) {
   const int plyLimit = f->bestMove & MoveTacticalMask ? pos->search.singularPlyLimit / 2 : pos->search.singularPlyLimit;
-  return f->singularTest && SingularSwitch && f->bestMove && f->depth > 3 && pos->search.singularDepth + pos->search.verifyDepth == 0 &&
+  return f->singularTest && SingularSwitch && f->bestMove && f->depth > SideSearchMinDepth && pos->search.singularDepth + pos->search.verifyDepth == 0 &&
          !node->hangingFlag && IsOrdinary(f->bestScore) && pos->search.nullDepth + f->ext == 0 && node->ply < plyLimit;
+}
+
+// A tablebase hit is counted, and brings the next clock check nearer (probes take time).
+static int TablebaseHit(Position* pos, int score) {
+  pos->search.tablebaseHits++;
+  uint64_t& next = pos->search.nextPollPoint;
+  next = next > TablebaseHitPollCredit ? next - TablebaseHitPollCredit : 0;
+  return score;
+}
+
+// The score of a node that needs no search: a repetition, the fifty-move rule (unless in
+// check, where the moves decide), a tablebase hit, no pawns and at most one minor piece, the
+// ply limit. False when the node is to be searched.
+static bool ScoreWithoutSearch(Position* pos, PlyState* node, NodeFrame* f, int depth, int* score) {
+  const int ply = node->ply;
+  if (IsRepetition(pos, node->irreversible, node->key2, ply <= 2 ? 2 : 1)) {
+    *score = RepetitionScore(node);
+    return true;
+  }
+  if (ReversiblePlies(pos, node) >= 100) {
+    *score = 0;
+    if (!f->inCheck) return true;
+    f->fiftyPending = true;
+  }
+  if (node->menCount <= TablebasePieceLimit &&
+      (((LastMove(node) & MoveTacticalMask) && ply <= pos->search.rootDepth - TablebaseDepthCut) || (ply == 2 && !f->fiftyPending))) {
+    const int result = TimedTablebaseProbe(pos, node);
+    if (result != NoTablebaseScore) {
+      *score = TablebaseHit(pos, result > 0 ? result - ply : result < 0 ? result + ply : TablebaseDrawScore(node));
+      return true;
+    }
+  }
+  if (node->menCount <= SyzygyPieceLimit) {
+    const int result = ProbeSyzygyInSearch(pos, node, depth);
+    if (result != NoTablebaseScore) {
+      *score = TablebaseHit(pos, result);
+      return true;
+    }
+  }
+  *score = 0;
+  if (pos->pieceCount[WPawn] + pos->pieceCount[BPawn] == 0 && node->phaseCount[White] + node->phaseCount[Black] <= 1)
+    return true;
+  *score = f->alpha;
+  return ply >= MaxPly - 1;
+}
+
+// The depth the node is searched to: its extension, less a ply after a hanging piece, less the
+// futility cut when even the best threatened gain cannot reach alpha; a node far below alpha
+// also marks its moves prunable.
+static void SetNodeDepth(Position* pos, PlyState* node, NodeFrame* f, int depth) {
+  const int side = node->side, alpha = f->alpha;
+  f->lazy = lazyEval(node);
+  node->hangingFlag = OpponentLeftHanging(pos, node);
+  f->ext = ComputeExtension(pos, node, depth, alpha, f->lazy);
+  f->depth = depth + f->ext;
+  if (f->inCheck || f->ext != 0) return;
+  if (node->hangingFlag && node->ply > HangingReductionPlyLimit) f->depth--;
+  const int optimistic = f->lazy + TablesOf(pos)->bounds.positionalMax[side];
+  if (!FutilitySwitch || optimistic >= alpha) return;
+  const int gain = ThreatGain(pos, node);
+  if (optimistic + gain < alpha) {
+    const PawnEntry* pawns = FindPawnEntry(pos, node->pawnKey1, node->pawnKey2);
+    const bool passerHope = !pawns || PawnEntryHasAdvancedPasser(pawns, side);
+    if (!(gain < QueenGainMargin && passerHope && optimistic + QueenGainMargin >= alpha)) f->depth -= FutilityDepthCut;
+  }
+  f->futile = f->depth <= ForwardPruning && optimistic + FutilityMargin < alpha;
+  f->futilityBase = optimistic + FutilityMargin;
 }
 
 int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int allowNull, int extensionCount) {
   KESTRANE_ASSERT(PositionIsOk(pos, node));
+  KESTRANE_ASSERT(node == &pos->plies[node->ply] && node->ply >= 0 && node->ply < MaxPly);
+  // A null window at a mate bound (multi-cut, the hash-move search) reaches one point past it.
+  KESTRANE_ASSERT(-MateScore - 1 <= alpha && alpha < beta && beta <= MateScore + 1);
+  KESTRANE_ASSERT(depth > -MaxPly && depth < 2 * MaxPly);
   if (pos->nodeCount >= pos->search.nextPollPoint) Poll(pos);
   if (SearchStopped(pos)) return 0;
   PrefetchTransSlots(node->side, node->key1);
   ResetPicker(node);
-  node->flags &= ~SearchFlagBits;
-  const int ply = node->ply, side = node->side;
+  node->flags &= ~PlySearchBits;
 
   NodeFrame f{};
   f.alpha = alpha;
@@ -335,52 +300,9 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
   f.inCheck = (node->flags & InCheckFlag) != 0;
   f.singularTest = true;
 
-  if (IsRepetition(pos, node->irreversible, node->key2, ply <= 2 ? 2 : 1)) return Leave(node, RepetitionScore(node));
-  const int reversible = ReversiblePlies(pos, node);
-  if (reversible >= 100) {
-    if (!f.inCheck) return Leave(node, 0);
-    f.fiftyPending = true;
-  }
-  if (node->menCount <= TablebasePieceLimit &&
-      (((LastMove(node) & MoveTacticalMask) && ply <= pos->search.rootDepth - TablebaseDepthCut) || (ply == 2 && !f.fiftyPending))) {
-    const int result = TimedTablebaseProbe(pos, node);
-    if (result != NoTablebaseScore) {
-      pos->search.tablebaseHits++;
-      pos->search.nextPollPoint = pos->search.nextPollPoint > 250 ? pos->search.nextPollPoint - 250 : 0;
-      return Leave(node, result > 0 ? result - ply : result < 0 ? result + ply : TablebaseDrawScore(node));
-    }
-  }
-  if (node->menCount <= SyzygyPieceLimit) {
-    const int result = ProbeSyzygyInSearch(pos, node, depth);
-    if (result != NoTablebaseScore) {
-      pos->search.tablebaseHits++;
-      pos->search.nextPollPoint = pos->search.nextPollPoint > 250 ? pos->search.nextPollPoint - 250 : 0;
-      return Leave(node, result);
-    }
-  }
-  if (pos->pieceCount[WPawn] + pos->pieceCount[BPawn] == 0 && node->phaseCount[White] + node->phaseCount[Black] <= 1)
-    return Leave(node, 0);
-  if (ply >= MaxPly - 1) return Leave(node, alpha);
-
-  f.lazy = lazyEval(node);
-  node->hangingFlag = OpponentLeftHanging(pos, node);
-  f.ext = ComputeExtension(pos, node, depth, alpha, f.lazy);
-  f.depth = depth + f.ext;
-
-  if (!f.inCheck && f.ext == 0) {
-    if (node->hangingFlag && ply > HangingReductionPlyLimit) f.depth--;
-    const int optimistic = f.lazy + TablesOf(pos)->bounds.positionalMax[side];
-    if (FutilitySwitch && optimistic < alpha) {
-      const int gain = ThreatGain(pos, node);
-      if (optimistic + gain < alpha) {
-        const PawnEntry* pawns = FindPawnEntry(pos, node->pawnKey1, node->pawnKey2);
-        const bool passerHope = !pawns || PawnEntryHasAdvancedPasser(pawns, side);
-        if (!(gain < 1055 && passerHope && optimistic + 1055 >= alpha)) f.depth -= 2;
-      }
-      f.futile = f.depth <= ForwardPruning && optimistic + 325 < alpha;
-      f.futilityBase = optimistic + 325;
-    }
-  }
+  int score;
+  if (ScoreWithoutSearch(pos, node, &f, depth, &score)) return Leave(node, score);
+  SetNodeDepth(pos, node, &f, depth);
   if (f.depth <= 0) return Quiesce(pos, node, alpha, beta, f.depth);
 
   pos->nodeCount++;
@@ -388,32 +310,20 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
   node->hashMove2 = 0;
   f.alphaIn = alpha;
 
-  bool cutByEntry = UseTableEntry(pos, node, &f, reversible);
-  // A null-move or multi-cut cut-off skips the moves but is stored like any other result.
-  bool cutBeforeMoves = false;
-  if (!cutByEntry) {
-    int nullScore;
-    if (allowNull && NullMoveCutoff(pos, node, &f, &nullScore)) {
-      f.bestScore = nullScore;
-      f.bestMove = 0;
-      cutBeforeMoves = true;
-    }
-    if (SearchStopped(pos)) return 0;
-    if (!cutBeforeMoves) cutBeforeMoves = MultiCut(pos, node, &f);
-    if (SearchStopped(pos)) return 0;
-    if (!cutBeforeMoves && f.depth > 3 && !node->hashMove1) FindHashMove(pos, node, &f);
-    if (SearchStopped(pos)) return 0;
-  }
+  const EarlyCut early = CutBeforeMoves(pos, node, &f, allowNull);
+  if (early == CutStopped) return 0;
+  bool cutByEntry = early == CutByEntry;
+  bool cutBeforeMoves = early == CutByPruning;
 
   // The move loop runs again (once each) after the hash-disagreement search or a singular
   // finding, with the new hash move first.
   bool disagreementDone = false;
   for (;;) {
     if (!cutByEntry && !cutBeforeMoves) {
-      const FirstMoveResult first = SearchFirstMove(pos, node, &f);
+      const FirstMoveResult first = SearchNodeFirstMove(pos, node, &f);
       if (SearchStopped(pos)) return 0;
       if (first == NodeFinished) return Leave(node, f.bestScore);
-      if (first == FirstMoveSearched && !disagreementDone && f.depth > 3 && (node->flags & HashLowerFlag)) {
+      if (first == FirstMoveSearched && !disagreementDone && f.depth > SideSearchMinDepth && (node->flags & HashLowerFlag)) {
         disagreementDone = true;
         HashDisagreementSearch(pos, node, &f);
         if (SearchStopped(pos)) return 0;
@@ -443,4 +353,108 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
   node->bestMove = f.bestMove;
   node->score = f.bestScore;
   return f.bestScore;
+}
+
+// The quiescence search: captures, promotions, evasions and some checks below the horizon.
+
+// Table A only, at any depth. Sets hash move 1 for a capture or promotion (any move in
+// check); a trusted entry may narrow the window or end the node (1, with *cutoff).
+static bool ProbeQuiesceEntry(Position* pos, PlyState* node, const TransEntry* slot, int* alpha, int* beta,
+                              int* cutoff) {
+  TransEntry entry;
+  if (!ReadTransEntry(slot, node->key2, &entry)) return false;
+  if (entry.move && !IsStoredMoveSound(pos, node, entry.move)) return false;  // another position's
+  if ((node->flags & InCheckFlag) || (entry.move & MoveTacticalMask)) node->hashMove1 = entry.move;
+  if (!EntryTrusted(entry)) return false;
+  const int score = EntryScore(entry);
+  if (EntryIsLower(entry)) {
+    *alpha = std::max(*alpha, score);
+    if (score < *beta) return false;
+    *cutoff = score;
+  } else if (EntryIsUpper(entry)) {
+    *beta = std::min(*beta, score);
+    if (score > *alpha) return false;
+    *cutoff = score;
+  } else {
+    *cutoff = ScoreFromTrans(score, node->ply);
+  }
+  node->bestMove = entry.move;
+  return true;
+}
+
+int Quiesce(Position* pos, PlyState* node, int alpha, int beta, int qdepth) {
+  KESTRANE_ASSERT(PositionIsOk(pos, node));
+  KESTRANE_ASSERT(node == &pos->plies[node->ply] && node->ply >= 0 && node->ply < MaxPly);
+  KESTRANE_ASSERT(-MateScore - 1 <= alpha && alpha < beta && beta <= MateScore + 1);
+  KESTRANE_ASSERT(qdepth <= 0 && qdepth > -2 * MaxPly);
+  const TransEntry* slot = TransSlotA(node->side, node->key1);
+  __builtin_prefetch(slot);
+  pos->nodeCount++;
+  ResetPicker(node);
+  node->bestMove = 0;
+  node->hashMove1 = 0;
+  node->hashMove2 = 0;
+  const int ply = node->ply, side = node->side;
+  const bool inCheck = (node->flags & InCheckFlag) != 0;
+  const int alphaIn = alpha;
+
+  if (qdepth < 0 && IsRepetition(pos, node->irreversible, node->key2, 1)) return RepetitionScore(node);
+
+  int cutoff;
+  if (ProbeQuiesceEntry(pos, node, slot, &alpha, &beta, &cutoff)) return node->score = cutoff;
+
+  int eval = 0;
+  int best;
+  if (inCheck) {
+    best = ply - MateScore;
+  } else {
+    eval = Evaluate(pos, node, alpha, beta, qdepth);
+    if (eval + StandPatMargin < alpha) return node->score = alpha;
+    best = eval;
+  }
+  if (ply >= MaxPly - 1) return node->score = alpha;
+  if (best >= beta) return node->score = best;
+  if (best > alpha) alpha = best;
+
+  const bool pruning = !inCheck && node->material[side] > 0;
+  Move move;
+  while ((move = NextQuiesceMove(pos, node, qdepth))) {
+    if (pruning) {
+      if (move & MoveTacticalMask) {
+        const int captured = PieceValue[MoveCaptured(move)];
+        const int gain = MovePromotion(move) ? captured + PieceValue[MovePromotion(move)] + eval : captured + eval + QuiesceCaptureMargin;
+        if (gain < alpha && !GivesDirectCheck(pos, node, move)) {
+          if (gain > best) {
+            best = gain;
+            node->bestMove = move;
+          }
+          continue;
+        }
+      } else if (!QuietCheckWorthSearching(pos, node, move)) {
+        continue;
+      }
+    }
+    PrefetchChild(pos, node, move, true);
+    node->move = move;
+    PlyState* child = MakeMove(pos, node);
+    if (!child) continue;
+    const int score = -Quiesce(pos, child, -beta, -alpha, qdepth - 1);
+    UnmakeMove(pos, node);
+    if (score > best) {
+      best = score;
+      node->bestMove = move;
+      if (score >= beta) break;
+      if (score > alpha) alpha = score;
+    }
+  }
+
+  if (node->bestMove) {
+    if (best <= alphaIn)
+      StoreQuiesceEntry(side, node->key1, node->key2, node->bestMove, std::max(best, -BoundClamp), qdepth, FlagUpper);
+    else if (best >= beta)
+      StoreQuiesceEntry(side, node->key1, node->key2, node->bestMove, std::min(best, BoundClamp), qdepth, FlagLower);
+    else
+      StoreQuiesceEntry(side, node->key1, node->key2, node->bestMove, ScoreToTrans(best, ply), qdepth, 0);
+  }
+  return node->score = best;
 }

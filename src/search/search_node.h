@@ -1,5 +1,6 @@
 // The state of one node of the main search, shared by the node itself and its side searches
-// (null move, multi-cut and the verification searches).
+// (null move, multi-cut and the verification searches): the node's frame, its search bits in
+// the ply state, the split points above it and the stop test.
 #pragma once
 #include <atomic>
 #include "search/search.h"
@@ -8,9 +9,29 @@
 #include "eval/evaluate.h"
 #include "eval/pawn_hash.h"
 #include "eval/prepare_root.h"
-#include "search/search_flags.h"
-#include "search/split_link.h"
+#include "search/search_control.h"
 #include "search/trans_table.h"
+
+// The chain of split points (search/threads/split_points.h) a search context searches moves
+// below: a cut-off at any of them ends that context's work under it.
+struct SplitLink {
+  const SplitLink* parent = nullptr;  // the split point its owner searched moves of when it split
+  std::atomic<int32_t> cutoff{0};
+};
+
+// True when a cut-off ended the split point or one it is nested in.
+inline bool SplitCutOff(const SplitLink* link) {
+  for (; link; link = link->parent)
+    if (link->cutoff.load(std::memory_order_relaxed)) return true;
+  return false;
+}
+
+// Search bits of PlyState::flags, beside the in-check bit 0x400.
+constexpr uint32_t ThreatFlag = 0x800;      // a mate threat was seen at the node
+constexpr uint32_t HashUpperFlag = 0x1000;  // the table's entry is an upper bound
+constexpr uint32_t HashLowerFlag = 0x2000;  // the table's entry is a lower bound
+constexpr uint32_t SingularFlag = 0x4000;   // the best move was found singular
+constexpr uint32_t PlySearchBits = ThreatFlag | HashUpperFlag | HashLowerFlag | SingularFlag;
 
 struct NodeFrame {
   int alpha, beta;

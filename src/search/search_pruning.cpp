@@ -1,20 +1,22 @@
-// The side searches of a main-search node: null move, multi-cut, the search for a hash
-// move, the hash-disagreement search and the singular test.
+// What may cut a main-search node short before its moves (its table entry, the null move,
+// multi-cut) and the side searches of a node: the search for a hash move, the
+// hash-disagreement search and the singular test.
 #include "search/search_pruning.h"
 #include <algorithm>
+#include "board/keys.h"
 #include "board/make_move.h"
+#include "board/option_values.h"
 #include "eval/running_bounds.h"
 #include "search/move_picker.h"
 #include "search/node_patterns.h"
-
-constexpr int MultiCutMoves = 10;
+#include "search/search_params.h"
 
 static bool EndgameClass() { return IsEndgameLike(PhaseCode); }
 
 // A threat extension: once per line twice at most, near the root, on the main line only.
 static void ExtendForThreat(const Position* pos, const PlyState* node, NodeFrame* f) {
-  if (f->lazy >= f->alpha - 75 && pos->search.nullDepth + pos->search.verifyDepth + f->ext == 0 && f->extensionCount <= 1 &&
-      node->ply < pos->search.rootDepth) {
+  if (f->lazy >= f->alpha - ThreatExtensionMargin && pos->search.nullDepth + pos->search.verifyDepth + f->ext == 0 &&
+      f->extensionCount < MaxThreatExtensions && node->ply < pos->search.rootDepth) {
     f->extensionCount++;
     f->depth++;
   }
@@ -39,11 +41,12 @@ int NullMoveCutoff(Position* pos, PlyState* node, NodeFrame* f, int* score) {
   PlyState* child = MakeMove(pos, node);
   if (!child) return 0;
   pos->search.nullDepth++;
-  int reduced = f->depth - 3;
-  if (f->ext == 0 && (f->depth - 3 >= pos->search.nullReductionThreshold || f->lazy + TablesOf(pos)->bounds.positionalMin[side] > f->beta + 325))
-    reduced = f->depth - 4;
+  int reduced = f->depth - NullMoveReduction;
+  if (f->ext == 0 && (f->depth - NullMoveReduction >= pos->search.nullReductionThreshold ||
+                      f->lazy + TablesOf(pos)->bounds.positionalMin[side] > f->beta + NullMoveDeepMargin))
+    reduced = f->depth - NullMoveReduction - 1;
   const bool ordinaryBeta = f->beta > -MateThreshold && f->beta < MateThreshold;
-  const int nullBeta = ordinaryBeta ? f->beta - std::min(ply - 1, 5) : f->beta;
+  const int nullBeta = ordinaryBeta ? f->beta - std::min(ply - 1, NullBetaDropLimit) : f->beta;
   const int s = -Search(pos, child, -nullBeta, -nullBeta + 1, std::max(reduced, 0), 0, f->extensionCount);
   UnmakeMove(pos, node);
   pos->search.nullDepth--;
@@ -67,8 +70,9 @@ int MultiCut(Position* pos, PlyState* node, NodeFrame* f) {
   if (node->flags & (InCheckFlag | ThreatFlag | SingularFlag)) return 0;
   if (ply >= 2 && ((node[-1].flags | node[-2].flags) & InCheckFlag)) return 0;
   if (f->beta != f->alpha + 1 || f->ext != 0 || QueenMatePattern(pos, node)) return 0;
-  int reduced = std::max(f->depth - 3, 0);
-  if (reduced >= pos->search.nullReductionThreshold || f->lazy + TablesOf(pos)->bounds.positionalMin[node->side] > f->beta + 325)
+  int reduced = std::max(f->depth - MultiCutReduction, 0);
+  if (reduced >= pos->search.nullReductionThreshold ||
+      f->lazy + TablesOf(pos)->bounds.positionalMin[node->side] > f->beta + NullMoveDeepMargin)
     reduced = std::max(reduced - 1, 0);
 
   int successes = 0, legal = 0;
@@ -107,22 +111,28 @@ int MultiCut(Position* pos, PlyState* node, NodeFrame* f) {
   return 0;
 }
 
-void FindHashMove(Position* pos, PlyState* node, NodeFrame* f) {
-  const int depth = std::min(f->depth - 3, f->depth / 2);
+// Searches the node's next moves at `depth` with a null window at `bound` until one beats it;
+// that move becomes hash move 1.
+static void FindMoveAbove(Position* pos, PlyState* node, const NodeFrame* f, int bound, int depth) {
   Move move;
-  pos->search.verifyDepth++;
   while ((move = NextMove(pos, node))) {
     node->move = move;
     PlyState* child = MakeMove(pos, node);
     if (!child) continue;
-    const int s = SearchChild(pos, child, f->beta, f->beta + 1, depth, f->extensionCount);
+    const int s = SearchChild(pos, child, bound, bound + 1, depth, f->extensionCount);
     UnmakeMove(pos, node);
     if (SearchStopped(pos)) break;
-    if (s > f->beta) {
+    if (s > bound) {
       node->hashMove1 = move;
       break;
     }
   }
+}
+
+void FindHashMove(Position* pos, PlyState* node, NodeFrame* f) {
+  const int depth = std::min(f->depth - SideSearchReduction, f->depth / 2);
+  pos->search.verifyDepth++;
+  FindMoveAbove(pos, node, f, f->beta, depth);
   pos->search.verifyDepth--;
   ResetPicker(node);
 }
@@ -130,20 +140,8 @@ void FindHashMove(Position* pos, PlyState* node, NodeFrame* f) {
 void HashDisagreementSearch(Position* pos, PlyState* node, NodeFrame* f) {
   pos->search.verifyDepth++;
   // The first pass goes on after the first move; later passes run the whole list again.
-  for (int depth = f->depth % 2 == 0 ? 1 : 2; depth <= f->depth - 3 && !SearchStopped(pos); depth += 2) {
-    Move move;
-    while ((move = NextMove(pos, node))) {
-      node->move = move;
-      PlyState* child = MakeMove(pos, node);
-      if (!child) continue;
-      const int s = SearchChild(pos, child, f->alpha, f->alpha + 1, depth, f->extensionCount);
-      UnmakeMove(pos, node);
-      if (SearchStopped(pos)) break;
-      if (s > f->alpha) {
-        node->hashMove1 = move;
-        break;
-      }
-    }
+  for (int depth = f->depth % 2 == 0 ? 1 : 2; depth <= f->depth - SideSearchReduction && !SearchStopped(pos); depth += 2) {
+    FindMoveAbove(pos, node, f, f->alpha, depth);
     ResetPicker(node);
   }
   pos->search.verifyDepth--;
@@ -151,8 +149,9 @@ void HashDisagreementSearch(Position* pos, PlyState* node, NodeFrame* f) {
 }
 
 int IsBestMoveSingular(Position* pos, PlyState* node, NodeFrame* f) {
-  const int target = f->bestScore - 100;
-  const int depth = f->depth - 3 >= pos->search.nullReductionThreshold ? f->depth - 4 : f->depth - 3;
+  const int target = f->bestScore - SingularMargin;
+  const int reduced = f->depth - SideSearchReduction;
+  const int depth = reduced >= pos->search.nullReductionThreshold ? reduced - 1 : reduced;
   int singular = 1;
   Move move;
   pos->search.singularDepth++;
@@ -171,4 +170,87 @@ int IsBestMoveSingular(Position* pos, PlyState* node, NodeFrame* f) {
   }
   pos->search.singularDepth--;
   return singular;
+}
+
+// 1 when the quiet non-pawn move leads to a position seen before on this line: its key is
+// pushed on the history for the test.
+static bool HashMoveRepeats(Position* pos, const PlyState* node, Move move) {
+  if (!IsQuietNonPawnMove(move)) return false;
+  const int piece = MovePiece(move);
+  const uint32_t key = node->key2 ^ ZobristKey2[piece][MoveFrom(move)] ^ ZobristKey2[piece][MoveTo(move)];
+  pos->keyPtr[1] = key;
+  pos->keyPtr++;
+  const bool repeats = IsRepetition(pos, node->irreversible, key, 1) != 0;
+  pos->keyPtr--;
+  return repeats;
+}
+
+static bool ProbeEntry(const PlyState* node, TransEntry* entry) {
+  return ReadTransEntry(TransSlotA(node->side, node->key1), node->key2, entry) ||
+         ReadTransEntry(TransSlotB(node->side, node->key1), node->key2, entry);
+}
+
+// The table probe: the entry gives the hash moves, flags and extensions, and may end the node
+// (true, with f->bestScore and f->bestMove).
+static bool UseTableEntry(Position* pos, PlyState* node, NodeFrame* f) {
+  TransEntry& e = f->entry;
+  if (!ProbeEntry(node, &e)) return false;
+  if (e.move && !IsStoredMoveSound(pos, node, e.move)) return false;  // another position's entry
+  if (node->ply <= 2 && (IsRepetition(pos, node->irreversible, node->key2, 1) || HashMoveRepeats(pos, node, e.move)))
+    return false;
+  if (ReversiblePlies(pos, node) + EntryDepth(e) >= 100) return false;
+  node->hashMove1 = e.move;
+  node->hashMove2 = e.move2 & TransMove2Mask;
+  if (e.data & TransThreatBit) {
+    node->flags |= ThreatFlag;
+    ExtendForThreat(pos, node, f);
+  }
+  if (!EntryTrusted(e)) return false;
+  const int entryDepth = EntryDepth(e), score = EntryScore(e);
+  if (entryDepth > 0 && EntryIsUpper(e)) node->flags |= HashUpperFlag;
+  if (entryDepth > 0 && EntryIsLower(e)) node->flags |= HashLowerFlag;
+  if (e.move2 & TransSingularBit) {
+    node->flags |= SingularFlag;
+    f->singularTest = false;
+    if (SingularSwitch && node->ply < pos->search.singularPlyLimit && pos->search.nullDepth + pos->search.verifyDepth + f->ext == 0) {
+      f->depth++;
+      f->singularExt = 1;
+    }
+  }
+  if (f->depth > entryDepth) return false;
+  // A result that depends on a repetition the hash move walks into is not taken for a cut-off.
+  if (score != 0 && HashMoveRepeats(pos, node, e.move) &&
+      ((EntryIsUpper(e) && score < 0) || (EntryIsLower(e) && score > 0) || EntryIsExact(e)))
+    return false;
+  f->entryDeep = true;
+  if (EntryIsLower(e)) {
+    f->alpha = std::max(f->alpha, score);
+    if (score < f->beta) return false;
+    f->bestScore = score;
+  } else if (EntryIsUpper(e)) {
+    f->beta = std::min(f->beta, score);
+    if (score > f->alpha) return false;
+    f->bestScore = score;
+  } else {
+    f->bestScore = ScoreFromTrans(score, node->ply);
+  }
+  f->bestMove = e.move;
+  return true;
+}
+
+EarlyCut CutBeforeMoves(Position* pos, PlyState* node, NodeFrame* f, int allowNull) {
+  if (UseTableEntry(pos, node, f)) return CutByEntry;
+  bool cut = false;
+  int nullScore;
+  if (allowNull && NullMoveCutoff(pos, node, f, &nullScore)) {
+    f->bestScore = nullScore;
+    f->bestMove = 0;
+    cut = true;
+  }
+  if (SearchStopped(pos)) return CutStopped;
+  if (!cut) cut = MultiCut(pos, node, f);
+  if (SearchStopped(pos)) return CutStopped;
+  if (!cut && f->depth > SideSearchMinDepth && !node->hashMove1) FindHashMove(pos, node, f);
+  if (SearchStopped(pos)) return CutStopped;
+  return cut ? CutByPruning : NoCut;
 }

@@ -6,12 +6,12 @@
 #include "board/option_values.h"
 #include "board/position.h"
 #include "platform/platform.h"
-#include "search/root_search.h"
-#include "search/search.h"
-#include "search/search_flags.h"
+#include "search/root/root_moves.h"
+#include "search/tablebase_search.h"
+#include "search/search_control.h"
 #include "search/search_reports.h"
 #include "search/search_request.h"
-#include "search/search_threads.h"
+#include "search/threads/search_threads.h"
 
 static RootTimeState TimeState = {.mode = TimeFixedDepth, .target = 0, .extra = 0, .allocated = 0, .hardLimit = 0,
                                   .depthLimit = 3, .clockCap = INT32_MAX, .timeLeft = 0, .increment = 0,

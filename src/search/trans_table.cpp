@@ -1,10 +1,6 @@
 #include "search/trans_table.h"
 #include <cstdlib>
 #include <cstring>
-#include "eval/eval_cache.h"
-#include "search/learned_list.h"
-#include "search/principal_variation.h"
-#include "search/search_threads.h"
 #include "platform/platform.h"
 
 // A small table that is always there, so that the search never runs without one, even
@@ -47,6 +43,11 @@ static uint32_t ClampDepth(int depth) {
 
 void StoreTransEntry(int side, uint32_t key1, uint32_t key2, Move move, uint32_t move2, int score,
                      int depth, uint32_t flagByte) {
+  KESTRANE_ASSERT(side == 0 || side == 1);
+  KESTRANE_ASSERT(score >= -MateScore && score <= MateScore);
+  KESTRANE_ASSERT((move & ~MoveWordMask) == 0 && (move2 & ~(TransMove2Mask | TransSingularBit)) == 0);
+  KESTRANE_ASSERT((flagByte & ~(FlagThreat | FlagUpper | FlagLower)) == 0 && (flagByte & (FlagUpper | FlagLower)) != (FlagUpper | FlagLower));
+  KESTRANE_ASSERT(depth > -2 * MaxPly && depth < 2 * MaxPly);
   TransEntry* a = TransSlotA(side, key1);
   TransEntry* b = TransSlotB(side, key1);
   const TransEntry old = LoadTransSlot(a);
@@ -94,17 +95,7 @@ void StoreRootEntry(int side, uint32_t key1, uint32_t key2, Move move, int score
   WriteTransEntry(a, key2, move, 0, PackTransData(ScoreToTrans(score, 0), d, generation));
 }
 
-HashSplit SplitHashKb(int64_t totalKb) {
-  if (totalKb < 0) totalKb = 0;
-  if (totalKb > MaxHashKb) totalKb = MaxHashKb;
-  int64_t trans = (totalKb * 4 + 4) / 5;
-  if (trans < 4) trans = 4;
-  int64_t rest = totalKb - trans;
-  if (rest < 1) rest = 1;
-  return HashSplit{int(trans), int(rest)};
-}
-
-static void ReleaseTransArrays() {
+void FreeTransTable() {
   if (TablesOwned) {
     for (int side = 0; side < 2; side++) {
       FreeTableMemory(TransTableA[side]);
@@ -119,14 +110,10 @@ static void ReleaseTransArrays() {
   TransSize = BuiltinEntries;
   TransKb = 4;
   std::memset(BuiltinTable, 0, sizeof BuiltinTable);
-  // Saved variation entries and learned entries point into the old arrays.
-  ClearSavedPv();
-  ClearLearnedList();
 }
 
-// Four zeroed arrays of kb * 1024 / 64 entries each; on failure nothing stays allocated.
-static int AllocateTransArrays(int kb) {
-  ReleaseTransArrays();
+int AllocateTransTable(int kb) {
+  FreeTransTable();
   const uint64_t entries = uint64_t(kb) * 1024 / 64;
   if (entries == 0 || entries > UINT32_MAX || entries > SIZE_MAX / sizeof(TransEntry)) return 0;
   TransEntry* arrays[4] = {};
@@ -147,55 +134,11 @@ static int AllocateTransArrays(int kb) {
   return 1;
 }
 
-// A resize never leaves the search without a table: the requested size, then 3072 KB, then
-// halves of it, and at the very least the built-in table.
-static void ResizeTransTable(int kb) {
-  if (AllocateTransArrays(kb)) return;
-  for (int fallback = TransFallbackKb; fallback >= 8; fallback /= 2)
-    if (AllocateTransArrays(fallback)) return;
-}
-
-int AllocateHashTables(int totalKb) {
-  const HashSplit split = SplitHashKb(totalKb);
-  if (!AllocateTransArrays(split.transKb)) return 0;
-  if (!AllocateEvalCache(split.evalKb)) {
-    ReleaseTransArrays();
-    return 0;
-  }
-  return 1;
-}
-
-void FreeHashTables() {
-  ReleaseTransArrays();
-  FreeEvalCache();
-}
-
 void ClearTransTable() {
   for (int side = 0; side < 2; side++) {
     std::memset(TransTableA[side], 0, size_t(TransSize) * sizeof(TransEntry));
     std::memset(TransTableB[side], 0, size_t(TransSize) * sizeof(TransEntry));
   }
-}
-
-void ClearHashTables() {
-  ClearTransTable();
-  ClearEvalTables();
-  ClearHelperTables();
-}
-
-int64_t HashOptionKb(int64_t megabytes) {
-  if (megabytes <= 1) return 0;
-  if (megabytes > MaxHashKb / 1024) return MaxHashKb;
-  return megabytes * 1024 < MinHashKb ? MinHashKb : megabytes * 1024;
-}
-
-void ResizeHash(int64_t megabytes) {
-  const int64_t totalKb = HashOptionKb(megabytes);
-  if (totalKb == 0) return;
-  const HashSplit split = SplitHashKb(totalKb);
-  if (split.transKb != TransKb) ResizeTransTable(split.transKb);
-  // Keeps a cache of that size as it is; a new size falls back to a smaller cache by itself.
-  AllocateEvalCache(split.evalKb);
 }
 
 int TransTableKb() { return TransKb; }

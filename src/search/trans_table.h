@@ -1,6 +1,5 @@
 // The transposition table: two tables (A and B) per side to move of xor-sealed 16-byte
-// entries, generations with their evaluation signatures, replacement, the hashfull count,
-// and the sizing of the "Hash" memory shared with the evaluation cache.
+// entries, generations with their evaluation signatures, replacement and the hashfull count.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -144,32 +143,13 @@ void StoreQuiesceEntry(int side, uint32_t key1, uint32_t key2, Move move, int sc
 // table A holds a deeper entry of the current generation.
 void StoreRootEntry(int side, uint32_t key1, uint32_t key2, Move move, int score, int depth);
 
-// Sizing of the "Hash" memory: the transposition table gets ceil(4K/5) KB (at least 4),
-// the evaluation cache the rest (at least 1).
-struct HashSplit {
-  int transKb;
-  int evalKb;
-};
-HashSplit SplitHashKb(int64_t totalKb);
-constexpr int64_t MinHashKb = 4096;
-constexpr int64_t MaxHashKb = 4194304;
-constexpr int TransFallbackKb = 3072;
-constexpr int EvalFallbackKb = 1024;
-
-// Engine start: splits totalKb and allocates both parts; 1 on success, 0 when the
-// transposition table or the evaluation cache could not be had (nothing is left allocated).
-int AllocateHashTables(int totalKb);
-void FreeHashTables();
-// Zeroes the transposition tables, the evaluation cache and the per-position tables.
-void ClearHashTables();
+// The four arrays of kb * 1024 / 64 entries each, zeroed, in place of the present ones; 0
+// (and only the built-in table) when they could not be had. Whatever pointed into the old
+// arrays must be forgotten by the caller.
+int AllocateTransTable(int kb);
+// Gives the arrays back; the search goes on with the small built-in table.
+void FreeTransTable();
 // Zeroes the four transposition arrays only.
 void ClearTransTable();
-// The "Hash" option: megabytes <= 1 are ignored, K = MB * 1024 is clamped to
-// 4096..4194304 KB; each part is resized only when its size changed. A failed
-// transposition-table allocation falls back to 3072 KB, then to smaller tables, and at the
-// very least to a small built-in table, so the search always has one.
-void ResizeHash(int64_t megabytes);
-// The KB the "Hash" option asks for: 0 when the value is ignored (1 MB or less).
-int64_t HashOptionKb(int64_t megabytes);
 // The transposition table's size in force, in KB (the evaluation cache's: EvalCacheKilobytes).
 int TransTableKb();

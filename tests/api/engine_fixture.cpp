@@ -3,7 +3,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "search/search_flags.h"
+#include "search/search_control.h"
 #include "support/temp_dir.h"
 
 HostRecord Received;

@@ -13,9 +13,9 @@
 #include "kestrane.h"
 #include "protocol/interpreter.h"
 #include "protocol/options.h"
-#include "search/learning_path.h"
-#include "search/root_search.h"
-#include "search/search_flags.h"
+#include "search/learning/position_learning.h"
+#include "search/root/root_search.h"
+#include "search/search_control.h"
 
 class Analyse : public EngineFixture {
  protected:

@@ -15,9 +15,9 @@
 #include "eval/eval_cache.h"
 #include "protocol/options.h"
 #include "protocol/run_command.h"
-#include "search/root_search.h"
-#include "search/learning_path.h"
-#include "search/search_flags.h"
+#include "search/root/root_search.h"
+#include "search/learning/position_learning.h"
+#include "search/search_control.h"
 #include "search/trans_table.h"
 
 class Startup : public EngineFixture {

@@ -7,10 +7,9 @@
 #include "board/position.h"
 #include "fuzz_engine.h"
 #include "protocol/interpreter.h"
-#include "search/learning_load.h"
-#include "search/learning_path.h"
-#include "search/learning_file.h"
-#include "search/learning_text.h"
+#include "search/learning/position_learning.h"
+#include "search/learning/learning_file.h"
+#include "search/learning/learning_record.h"
 
 static void ListRecord(const LearningRecord* record, void*) {
   char text[LearningTextSize];

@@ -10,8 +10,8 @@
 #include "protocol/go_command.h"
 #include "protocol/interpreter.h"
 #include "protocol/run_command.h"
-#include "search/root_search.h"
-#include "search/search_flags.h"
+#include "search/root/root_search.h"
+#include "search/search_control.h"
 #include "search/time_control.h"
 
 // The search moves a go line asks for, read as the interpreter reads them.

@@ -6,7 +6,7 @@
 #include "api/engine_fixture.h"
 #include "protocol/interpreter.h"
 #include "protocol/run_command.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 
 class Interpreter : public ::testing::Test {
  protected:

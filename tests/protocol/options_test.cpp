@@ -8,7 +8,7 @@
 #include "protocol/interpreter.h"
 #include "protocol/options.h"
 #include "protocol/run_command.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 #include "search/trans_table.h"
 
 // Restores the option values that a test changes.

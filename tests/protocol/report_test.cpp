@@ -11,7 +11,7 @@
 #include "protocol/interpreter.h"
 #include "protocol/options.h"
 #include "search/search.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 
 namespace {
 

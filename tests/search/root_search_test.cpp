@@ -1,4 +1,4 @@
-#include "search/root_search.h"
+#include "search/root/root_search.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,10 @@
 #include "protocol/options.h"
 #include "protocol/report.h"
 #include "search/search.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 #include "search/search_reports.h"
 #include "search/time_control.h"
+#include "search/search_commands.h"
 
 namespace {
 
@@ -39,20 +40,9 @@ class RootSearchTest : public EngineFixture {
     NextBestFlag.store(0);
     Received.onLine = nullptr;
   }
-  static void Run(const std::string& command) {
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back(0);
-    ExecuteCommand(line.data());
-  }
+  static void Run(const std::string& command) { RunCommand(command); }
   // Runs "go ..." on the position and returns the best move text ("" for none).
-  std::string Go(const std::string& position, const std::string& limits) {
-    Run(position);
-    Received.lines.clear();
-    Run("go " + limits);
-    std::string out = OutputLine;
-    std::string best = out.size() > 9 ? out.substr(9) : "";
-    return best.substr(0, best.find_first_of(" \n"));
-  }
+  std::string Go(const std::string& position, const std::string& limits) { return GoBestMove(position, limits); }
   bool HeardScore(const std::string& score) const {
     for (const std::string& line : Received.lines)
       if (line.find("score " + score + " ") != std::string::npos && line.find("bound") == std::string::npos)

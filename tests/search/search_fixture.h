@@ -14,9 +14,11 @@
 #include "eval/evaluate.h"
 #include "eval/prepare_root.h"
 #include "eval/running_bounds.h"
+#include "search/node_patterns.h"
 #include "search/search.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 #include "search/time_control.h"
+#include "search/hash_tables.h"
 #include "search/trans_table.h"
 
 struct RootResult {

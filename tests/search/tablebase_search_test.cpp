@@ -17,9 +17,10 @@
 #include "board/option_values.h"
 #include "eval/prepare_root.h"
 #include "protocol/interpreter.h"
-#include "search/root_moves.h"
-#include "search/root_search.h"
+#include "search/root/root_moves.h"
+#include "search/root/root_search.h"
 #include "search/search.h"
+#include "search/tablebase_search.h"
 #include "tablebase/generated_tables.h"
 
 namespace {

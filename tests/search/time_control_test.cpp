@@ -6,9 +6,9 @@
 
 #include "board/position.h"
 #include "protocol/options.h"
-#include "search/root_search.h"
+#include "search/root/root_search.h"
 #include "search/search.h"
-#include "search/search_flags.h"
+#include "search/search_control.h"
 #include "search/search_request.h"
 
 namespace {
@@ -251,27 +251,29 @@ class PollTest : public TimeControlTest {
   Position* pos = nullptr;
 };
 
-TEST_F(PollTest, NodeLimitStopsWithoutWaitingInFixedDepth) {
-  UseNodes(1000);
-  pos->nodeCount = 999;
-  Poll(pos);
-  EXPECT_EQ(StopFlag.load(), 0);
-  EXPECT_GT(pos->search.nextPollPoint, pos->nodeCount);
-  pos->nodeCount = 1000;
-  Poll(pos);
-  EXPECT_EQ(StopFlag.load(), 1);
-}
-
-TEST_F(PollTest, NodeLimitAtDepthOneInTroubleNeedsEightTimesTheNodes) {
-  UseNodes(1000);
-  pos->search.rootDepth = 1;
-  NoTroubleFlag = 0;
-  pos->nodeCount = 7999;
-  Poll(pos);
-  EXPECT_EQ(StopFlag.load(), 0);
-  pos->nodeCount = 8000;
-  Poll(pos);
-  EXPECT_EQ(StopFlag.load(), 1);
+// A node limit stops the search once reached, without waiting for a clock check; at depth
+// one with the first move in trouble it takes eight times the nodes.
+TEST_F(PollTest, NodeLimitStopsOnceReached) {
+  const struct {
+    int rootDepth;
+    int32_t noTrouble;
+    uint64_t needed;
+  } cases[] = {{5, 1, 1000}, {1, 0, 8000}};
+  for (const auto& c : cases) {
+    UseNodes(1000);
+    StopFlag.store(0);
+    pos->search.rootDepth = c.rootDepth;
+    NoTroubleFlag = c.noTrouble;
+    pos->nodeCount = c.needed - 1;
+    Poll(pos);
+    EXPECT_EQ(StopFlag.load(), 0) << c.needed;
+    if (c.noTrouble) {
+      EXPECT_GT(pos->search.nextPollPoint, pos->nodeCount);
+    }
+    pos->nodeCount = c.needed;
+    Poll(pos);
+    EXPECT_EQ(StopFlag.load(), 1) << c.needed;
+  }
 }
 
 TEST_F(PollTest, HardLimitAppliesOnlyWhileThinkingPastDepthFour) {

@@ -1,4 +1,5 @@
 #include "search/trans_table.h"
+#include "search/hash_tables.h"
 #include <gtest/gtest.h>
 #include "eval/eval_cache.h"
 

@@ -10,7 +10,7 @@
 
 #include "api/engine_fixture.h"
 #include "kestrane.h"
-#include "search/search.h"
+#include "search/tablebase_search.h"
 #include "tablebase/registry.h"
 #include "tablebase/registry_fixture.h"
 #include "tablebase/tb_settings.h"

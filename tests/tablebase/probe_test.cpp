@@ -9,7 +9,7 @@
 #include "board/piece_lists.h"
 #include "board/root_ply.h"
 #include "kestrane.h"
-#include "search/search.h"
+#include "search/tablebase_search.h"
 #include "tablebase/probe.h"
 #include "tablebase/registry.h"
 #include "tablebase/registry_fixture.h"
