@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "board/fen.h"
+#include "board/notation.h"
 #include "board/game.h"
 #include "board/make_move.h"
 #include "board/movegen.h"

@@ -12,13 +12,12 @@
 #include <memory>
 #include <string>
 
-#include "board/fen.h"
+#include "board/notation.h"
 #include "board/geometry.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
-#include "board/piece_lists.h"
-#include "board/root_ply.h"
 #include "board/position.h"
+#include "board/game.h"
 #include "protocol/options.h"
 #include "search/learning/position_learning.h"
 #include "search/learning/learning_file.h"

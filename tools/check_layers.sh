@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file under src/ includes a header of a folder it may not use.
-# The layers run one way: platform < board < eval < search < protocol < api < cli; the
-# tablebase folder uses only board and platform, and search and everything above it may
+# The layers run one way: base < platform < board < eval < search < protocol < api < cli; the
+# tablebase folder uses only board, platform and base, and search and everything above it may
 # use the tablebase folder. The table generator (tbgen) uses tablebase, board and platform,
 # and only cli may use it. include/kestrane.h (the host's view) is outside the layers.
 # Also fails when Windows-or-POSIX code (_WIN32, _MSC_VER, __MINGW32__) stands outside
@@ -10,15 +10,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A allowed=(
-  [platform]="platform"
-  [board]="platform board"
-  [eval]="platform board eval"
-  [tablebase]="platform board tablebase"
-  [tbgen]="platform board tablebase tbgen"
-  [search]="platform board eval tablebase search"
-  [protocol]="platform board eval tablebase search protocol"
-  [api]="platform board eval tablebase search protocol api"
-  [cli]="platform board eval tablebase tbgen search protocol api cli"
+  [base]="base"
+  [platform]="base platform"
+  [board]="base platform board"
+  [eval]="base platform board eval"
+  [tablebase]="base platform board tablebase"
+  [tbgen]="base platform board tablebase tbgen"
+  [search]="base platform board eval tablebase search"
+  [protocol]="base platform board eval tablebase search protocol"
+  [api]="base platform board eval tablebase search protocol api"
+  [cli]="base platform board eval tablebase tbgen search protocol api cli"
 )
 
 status=0

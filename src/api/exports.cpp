@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "api/startup.h"
-#include "board/move_text.h"
-#include "board/option_values.h"
+#include "board/notation.h"
+#include "base/engine_values.h"
 #include "kestrane.h"
 #include "platform/platform.h"
 #include "protocol/go_command.h"

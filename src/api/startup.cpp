@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/fen.h"
+#include "board/notation.h"
 #include "board/game.h"
 #include "board/geometry.h"
 #include "board/position.h"
-#include "board/random.h"
+#include "base/random.h"
 #include "kestrane.h"
 #include "platform/platform.h"
 #include "protocol/interpreter.h"

@@ -3,8 +3,8 @@
 // layout is fixed when the game is set up; a right lasts while its king and rook stay home.
 #pragma once
 #include <cstdint>
-#include "board/fen.h"
-#include "board/types.h"
+#include "board/notation.h"
+#include "base/types.h"
 
 enum CastlingWingIndex : int { KingSideWing = 0, QueenSideWing = 1 };
 

@@ -2,8 +2,9 @@
 #pragma once
 #include <cstdint>
 #include "board/castling.h"
-#include "board/fen.h"
-#include "board/types.h"
+#include "board/notation.h"
+#include "base/types.h"
+#include "board/position.h"
 
 struct Position;
 
@@ -42,3 +43,15 @@ int ListLegalGameMoves(Move* moves, int capacity);
 // Copies the root board into the position, rebuilds lists, slots, counts and attack tables,
 // clears keyPtr and sets up the root ply state from the current game entry (SetupRootPly).
 void LoadRootIntoPosition(Position* pos);
+
+// The root ply state of a search or a perft walk over the position as it stands.
+// Fills side and ply of every stack entry and the root entry from the board: flags (the
+// en-passant square and castling rights of `flags`, the in-check bit computed), keys, pawn
+// keys, material, signatures, phase counts, men count, check counters, list windows at the
+// start of the two move stacks, move fields cleared, the plain piece-square sum from the side
+// to move's view. When pos->keyPtr is null (LoadRootIntoPosition clears it; a caller may too)
+// the key history restarts at keyBuffer[0] with the root key 2. irreversible = keyPtr.
+// The lists, slots and attack tables must already be built. Castling rights are taken by the
+// position's castling layout; when it does not back them (a position set up without one),
+// the layout with the rooks in the corners is built, and rights without a rook are dropped.
+PlyState* SetupRootPly(Position* pos, int side, uint32_t flags);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "board/keys.h"
-#include "board/types.h"
+#include "board/position.h"
+#include "base/types.h"
 
 int8_t SquareColour[65];
 uint8_t Square88[65];

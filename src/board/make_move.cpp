@@ -1,11 +1,10 @@
 #include "board/make_move.h"
 
 #include "board/attack_update.h"
-#include "board/check.h"
-#include "board/keys.h"
-#include "board/piece_square_table.h"
+#include "base/invariant.h"
+#include "board/position.h"
+#include "base/engine_values.h"
 #include "board/piece_values.h"
-#include "board/position_check.h"
 
 namespace {
 

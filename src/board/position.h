@@ -2,8 +2,9 @@
 // and the per-context search tables.
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include "board/castling.h"
-#include "board/types.h"
+#include "base/types.h"
 
 constexpr int MaxPly = 100;          // ply states 0..99 are used by the search
 constexpr int PlyStackSize = MaxPly + 2;
@@ -73,7 +74,7 @@ struct PlyState {
 };
 
 struct EvalTables;  // eval/eval_tables.h
-struct SplitLink;   // search/split_link.h
+struct SplitLink;   // search/search_node.h
 
 // What the search of one search context writes beside its tables: the limits of the running
 // iteration, the nesting counters of the special searches, its tablebase hits and the node
@@ -118,3 +119,33 @@ struct Position {
   SearchScalars search;
   EvalTables* evalTables;               // the context's evaluation tables; null: the default set
 };
+
+// Piece lists, slots, counts and attack tables derived from the board.
+void BuildPieceLists(Position* pos);
+void BuildAttackTables(Position* pos);
+
+// Zobrist key tables and the board-only position and pawn keys.
+extern uint32_t ZobristKey1[16][65];  // [piece code][square]; square 0 entries are 0
+extern uint32_t ZobristKey2[16][65];
+
+void BuildZobristKeys();  // fixed seed: the same values in every build and every run
+void ComputeKeys(const int8_t board[65], uint32_t* key1, uint32_t* key2);
+// Pawns only; key 2 starts at 1 so a pawn key is never (0, 0).
+void ComputePawnKeys(const int8_t board[65], uint32_t* key1, uint32_t* key2);
+
+// A copy of a search position at a node for another search context.
+// A copy of a search position at a node, for another search context to go on from: the board,
+// lists, attack tables, key history and the ply states from the root to `ply`, saved as bytes
+// (NodeCopySize(ply) of them) and restored with every pointer moved from `origin` (the saved
+// position) into `to`. The move lists stay behind.
+size_t NodeCopySize(int ply);
+void SaveSearchNode(unsigned char* bytes, const Position* from, int ply);
+void RestoreSearchNode(Position* to, const unsigned char* bytes, const Position* origin, int ply);
+
+// The invariant checker of the search position and its current ply state.
+// 1 when board, piece lists, entries, slots, counts, undo stack and both attack tables agree
+// (attacker order within a cell aside), the keys and pawn keys equal a recomputation, and
+// material, signatures, phase counts, men count and the in-check bit equal a recount.
+// It rebuilds everything: debug and sanitizer builds assert it after every make and unmake
+// and at every search node (KESTRANE_ASSERT), release builds never call it.
+int PositionIsOk(const Position* pos, const PlyState* ps);

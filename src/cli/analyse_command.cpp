@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "board/fen.h"
-#include "board/playable.h"
+#include "board/notation.h"
+#include "board/legality.h"
 #include "cli/uci_search.h"
 #include "cli/uci_output.h"
 #include "kestrane.h"

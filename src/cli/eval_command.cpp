@@ -1,8 +1,8 @@
 #include "cli/commands.h"
 #include <cstdio>
 #include <string>
-#include "board/fen.h"
-#include "board/playable.h"
+#include "board/notation.h"
+#include "board/legality.h"
 #include "eval/eval_report.h"
 
 // Prints the term groups from White's view and "Total: N" (side to move's view) as the last

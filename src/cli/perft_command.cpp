@@ -6,12 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "board/fen.h"
+#include "board/notation.h"
 #include "board/game.h"
-#include "board/move_text.h"
-#include "board/option_values.h"
-#include "board/perft.h"
-#include "board/playable.h"
+#include "base/engine_values.h"
+#include "board/movegen.h"
+#include "board/legality.h"
 
 namespace {
 

@@ -9,13 +9,12 @@
 #include <iostream>
 #include <string>
 
-#include "board/fen.h"
+#include "board/notation.h"
 #include "board/make_move.h"
-#include "board/move_text.h"
-#include "board/perft.h"
-#include "board/piece_lists.h"
-#include "board/playable.h"
-#include "board/root_ply.h"
+#include "board/movegen.h"
+#include "board/position.h"
+#include "board/legality.h"
+#include "board/game.h"
 #include "kestrane.h"
 #include "tablebase/probe.h"
 

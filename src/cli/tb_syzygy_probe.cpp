@@ -7,11 +7,10 @@
 #include <iostream>
 #include <string>
 
-#include "board/fen.h"
-#include "board/move_text.h"
-#include "board/piece_lists.h"
-#include "board/playable.h"
-#include "board/root_ply.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "board/legality.h"
+#include "board/game.h"
 #include "tablebase/syzygy.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board/game.h"
-#include "board/move_text.h"
+#include "board/notation.h"
 #include "cli/uci_output.h"
 #include "protocol/go_command.h"
 #include "protocol/interpreter.h"

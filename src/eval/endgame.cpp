@@ -2,7 +2,7 @@
 // the material-table terms, the endgame pawn terms and the pawn-ending draw rules.
 // Rules are told for the stronger side `us`; the mirror applies with the signs reversed.
 #include "eval/endgame.h"
-#include "board/types.h"
+#include "base/types.h"
 #include <initializer_list>
 #include "eval/root_tables.h"
 #include "eval/kpk.h"

@@ -1,7 +1,7 @@
 // The evaluation of one game root told term group by term group (what the eval tool prints).
 #pragma once
 #include <cstdint>
-#include "board/fen.h"
+#include "board/notation.h"
 #include "eval/evaluate.h"
 
 // Sets up the position as the game, prepares the root as a search would with the engine

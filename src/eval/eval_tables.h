@@ -4,7 +4,7 @@
 // one the default set, which only one thread at a time may evaluate with.
 #pragma once
 #include <cstdint>
-#include "board/check.h"
+#include "base/invariant.h"
 #include "board/position.h"
 #include "eval/eval_cache.h"
 #include "eval/material.h"

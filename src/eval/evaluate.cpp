@@ -4,9 +4,9 @@
 #include "eval/evaluate.h"
 #include <cstddef>
 #include <initializer_list>
-#include "board/check.h"
-#include "board/option_values.h"
-#include "board/types.h"
+#include "base/invariant.h"
+#include "base/engine_values.h"
+#include "base/types.h"
 #include "eval/endgame.h"
 #include "eval/eval_cache.h"
 #include "eval/eval_node.h"

@@ -3,9 +3,9 @@
 #include "eval/king_safety.h"
 #include "board/geometry.h"
 #include "board/piece_values.h"
-#include "board/types.h"
+#include "base/types.h"
 #include <initializer_list>
-#include "board/option_values.h"
+#include "base/engine_values.h"
 #include "eval/root_tables.h"
 #include "eval/squares.h"
 

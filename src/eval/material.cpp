@@ -1,8 +1,8 @@
 #include "eval/material.h"
 #include <initializer_list>
-#include "board/check.h"
-#include "board/keys.h"
-#include "board/types.h"
+#include "base/invariant.h"
+#include "board/position.h"
+#include "base/types.h"
 #include "eval/eval_tables.h"
 #include "eval/root_tables.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 #include "board/position.h"
-#include "board/types.h"
+#include "base/types.h"
 
 struct EvalTables;
 

@@ -2,8 +2,8 @@
 #include "eval/pawn_hash.h"
 #include <cstddef>
 #include <initializer_list>
-#include "board/check.h"
-#include "board/types.h"
+#include "base/invariant.h"
+#include "base/types.h"
 #include "eval/eval_tables.h"
 #include "eval/pawn_structure.h"
 #include "eval/root_tables.h"

@@ -3,8 +3,8 @@
 // in eval/pawn_terms.cpp.
 #include "eval/pawn_structure.h"
 #include <initializer_list>
-#include "board/option_values.h"
-#include "board/types.h"
+#include "base/engine_values.h"
+#include "base/types.h"
 #include "eval/pawn_terms.h"
 #include "eval/root_tables.h"
 #include "eval/squares.h"

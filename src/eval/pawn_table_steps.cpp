@@ -1,10 +1,9 @@
 // The root steps that bend the pawn tables towards the plans of the pawn structure:
 // majorities, wing plans by king position, pawn chains and levers.
 #include "eval/pawn_table_steps.h"
-#include "board/types.h"
+#include "base/types.h"
 #include <initializer_list>
-#include "board/option_values.h"
-#include "board/piece_square_table.h"
+#include "base/engine_values.h"
 #include "eval/root_tables.h"
 #include "eval/squares.h"
 

@@ -2,9 +2,9 @@
 // (passed pawns against the pieces and kings, weak and hanging pawns), told for `us` with
 // results going to the pawn-structure accumulator with us's sign.
 #include "eval/pawn_terms.h"
-#include "board/types.h"
+#include "base/types.h"
 #include <initializer_list>
-#include "board/option_values.h"
+#include "base/engine_values.h"
 #include "eval/root_tables.h"
 #include "eval/squares.h"
 

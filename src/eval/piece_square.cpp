@@ -2,10 +2,9 @@
 // bent by the root patterns, with the blend tables the terms move towards.
 #include "eval/piece_square.h"
 #include <initializer_list>
-#include "board/option_values.h"
-#include "board/piece_square_table.h"
+#include "base/engine_values.h"
 #include "board/piece_values.h"
-#include "board/types.h"
+#include "base/types.h"
 #include "eval/root_tables.h"
 #include "eval/squares.h"
 

@@ -1,6 +1,6 @@
 // Piece-square tables rebuilt before every search; make and unmake keep their sum.
 #pragma once
-#include "board/piece_square_table.h"
+#include "base/engine_values.h"
 #include "eval/root_tables.h"
 
 // Adds v to the table of `side`'s piece of `kind` on the square named from White's view.

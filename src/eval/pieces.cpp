@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <initializer_list>
 #include "board/geometry.h"
-#include "board/keys.h"
-#include "board/option_values.h"
+#include "board/position.h"
+#include "base/engine_values.h"
 #include "board/piece_values.h"
-#include "board/types.h"
+#include "base/types.h"
 #include "eval/eval_tables.h"
 #include "eval/root_tables.h"
 #include "eval/pawn_terms.h"

@@ -1,10 +1,10 @@
 // Square names and the square and side arithmetic of the evaluation terms that the board's
-// helpers (board/types.h, board/geometry.h) lack: ranks and steps seen from one side, the
+// helpers (base/types.h, board/geometry.h) lack: ranks and steps seen from one side, the
 // mirror square, wings and flanks of a file, distances and lines between squares.
 #pragma once
 #include <cstdint>
 #include "board/geometry.h"
-#include "board/types.h"
+#include "base/types.h"
 
 // Square names for the hand-written evaluation rules (a1 = 1 .. h8 = 64).
 namespace sq {

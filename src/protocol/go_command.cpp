@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "board/game.h"
-#include "board/move_text.h"
-#include "board/option_values.h"
+#include "board/notation.h"
+#include "base/engine_values.h"
 #include "protocol/report.h"
 #include "protocol/interpreter.h"
 #include "protocol/words.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/fen.h"
+#include "board/notation.h"
 #include "board/game.h"
-#include "board/playable.h"
+#include "board/legality.h"
 #include "protocol/go_command.h"
 #include "protocol/options.h"
 #include "protocol/words.h"

@@ -30,7 +30,7 @@ struct ComboChoice {
 
 constexpr int32_t NoProgramDefault = INT32_MIN;
 
-// The defaults of the values the engine reads come from board/option_values.h.
+// The defaults of the values the engine reads come from base/engine_values.h.
 struct OptionEntry {
   const char* name;
   OptionKind kind;

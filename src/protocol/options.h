@@ -1,7 +1,7 @@
 // The option table behind "setoption", the start-up defaults and the option lists (the
 // kestrane program's answer to "uci" and the host's parameter list).
 #pragma once
-#include "board/option_values.h"
+#include "base/engine_values.h"
 
 // Which option lists name an option: the host's (KestraneGetParamList) and the kestrane
 // program's answer to "uci".

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/move_text.h"
-#include "board/option_values.h"
+#include "board/notation.h"
+#include "base/engine_values.h"
 #include "board/position.h"
 #include "platform/platform.h"
 #include "protocol/interpreter.h"

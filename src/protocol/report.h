@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/types.h"
+#include "base/types.h"
 #include "kestrane.h"
 #include "search/search_reports.h"
 

@@ -1,9 +1,9 @@
 #include "search/move_picker.h"
 #include <cstdint>
-#include "board/move_checks.h"
+#include "board/legality.h"
 #include "board/move_order.h"
 #include "board/movegen.h"
-#include "board/option_values.h"
+#include "base/engine_values.h"
 
 constexpr int32_t AnyScore = INT32_MIN;
 constexpr int32_t GoodCaptureThreshold = -101;   // captures scoring -100 or more

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "board/geometry.h"
-#include "board/move_checks.h"
+#include "board/legality.h"
 #include "board/piece_values.h"
 #include "eval/eval_tables.h"
 #include "eval/prepare_root.h"

@@ -2,12 +2,11 @@
 // and the quiescence search below its horizon.
 #include "search/search.h"
 #include <algorithm>
-#include "board/check.h"
-#include "board/keys.h"
+#include "base/invariant.h"
+#include "board/position.h"
 #include "board/make_move.h"
 #include "board/piece_values.h"
-#include "board/position_check.h"
-#include "board/option_values.h"
+#include "base/engine_values.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_hash.h"
 #include "eval/pawn_structure.h"

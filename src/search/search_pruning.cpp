@@ -3,9 +3,9 @@
 // hash-disagreement search and the singular test.
 #include "search/search_pruning.h"
 #include <algorithm>
-#include "board/keys.h"
+#include "board/position.h"
 #include "board/make_move.h"
-#include "board/option_values.h"
+#include "base/engine_values.h"
 #include "eval/running_bounds.h"
 #include "search/move_picker.h"
 #include "search/node_patterns.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "board/make_move.h"
-#include "board/move_text.h"
+#include "board/notation.h"
 #include "board/position.h"
 #include "search/move_picker.h"
 #include "search/node_patterns.h"

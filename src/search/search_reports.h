@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 #include "board/position.h"
-#include "board/types.h"
+#include "base/types.h"
 #include "search/root/root_moves.h"
 #include "search/trans_table.h"
 

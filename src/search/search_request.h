@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/types.h"
+#include "base/types.h"
 
 constexpr int SearchMovesCapacity = 256;
 

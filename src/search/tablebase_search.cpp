@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "board/legal_count.h"
+#include "board/legality.h"
 #include "board/make_move.h"
-#include "board/option_values.h"
+#include "base/engine_values.h"
 #include "board/position.h"
 #include "eval/prepare_root.h"
 #include "eval/root_tables.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "board/geometry.h"
-#include "board/option_values.h"
+#include "base/engine_values.h"
 #include "board/position.h"
 #include "platform/platform.h"
 #include "search/root/root_moves.h"

@@ -4,10 +4,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include "board/check.h"
-#include "board/keys.h"
+#include "base/invariant.h"
 #include "board/position.h"
-#include "board/types.h"
+#include "base/types.h"
 
 // Word 0 is the lock: key2 ^ move ^ move2 ^ data, so an entry with any altered word is
 // rejected on read.

@@ -1,6 +1,6 @@
 #include "tablebase/probe.h"
 
-#include "board/legal_count.h"
+#include "board/legality.h"
 #include "board/position.h"
 #include "tablebase/block_cache.h"
 #include "tablebase/endgame_lookup.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "board/perft.h"
+#include "board/movegen.h"
 
 #ifdef KESTRANE_SYZYGY
 // The library's header is C written for C compilers; its warnings are not ours.

@@ -5,13 +5,12 @@
 #include <initializer_list>
 
 #include "board/attack_update.h"
-#include "board/check.h"
+#include "base/invariant.h"
 #include "board/geometry.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
-#include "board/piece_lists.h"
 #include "board/position.h"
-#include "board/root_ply.h"
+#include "board/game.h"
 #include "tbgen/index_count.h"
 
 // Engine piece codes of the generator's kinds 1..6 (pawn .. queen, king).

@@ -9,7 +9,7 @@
 #include "api/engine_fixture.h"
 #include "api/exports.h"
 #include "api/startup.h"
-#include "board/move_text.h"
+#include "board/notation.h"
 #include "kestrane.h"
 #include "protocol/interpreter.h"
 #include "protocol/options.h"

@@ -7,16 +7,13 @@
 #include <string>
 #include <vector>
 #include "board/castling.h"
-#include "board/fen.h"
+#include "board/notation.h"
 #include "board/make_move.h"
-#include "board/move_text.h"
 #include "board/movegen.h"
-#include "board/piece_lists.h"
-#include "board/playable.h"
 #include "board/position.h"
-#include "board/root_ply.h"
-#include "eval/piece_square.h"
+#include "board/legality.h"
 #include "board/game.h"
+#include "eval/piece_square.h"
 
 // Positions the board, evaluation and search tests share.
 constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

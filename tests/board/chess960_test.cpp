@@ -7,12 +7,11 @@
 
 #include "board/castling.h"
 #include "board/game.h"
-#include "board/keys.h"
-#include "board/move_checks.h"
-#include "board/move_text.h"
-#include "board/option_values.h"
-#include "board/perft.h"
-#include "board/position_check.h"
+#include "board/position.h"
+#include "board/legality.h"
+#include "board/notation.h"
+#include "base/engine_values.h"
+#include "board/movegen.h"
 #include "board_fixture.h"
 #include "chess960_perft_counts.h"
 

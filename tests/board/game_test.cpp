@@ -3,9 +3,8 @@
 #include <string>
 
 #include "board/game.h"
-#include "board/keys.h"
-#include "board/move_text.h"
-#include "board/position_check.h"
+#include "board/position.h"
+#include "board/notation.h"
 #include "board/board_fixture.h"
 #include "board_fixture.h"
 

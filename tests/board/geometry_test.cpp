@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "board/geometry.h"
-#include "board/keys.h"
-#include "board/move_text.h"
+#include "board/position.h"
+#include "board/notation.h"
 
 namespace {
 

@@ -6,10 +6,9 @@
 #include <cstring>
 #include <algorithm>
 #include <random>
-#include "board/legal_count.h"
+#include "board/legality.h"
 #include "board_fixture.h"
-#include "board/move_checks.h"
-#include "board/position_check.h"
+#include "board/position.h"
 #include "board/board_fixture.h"
 
 namespace {

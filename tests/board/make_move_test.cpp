@@ -3,8 +3,7 @@
 #include <cstring>
 
 #include "board/geometry.h"
-#include "board/keys.h"
-#include "board/position_check.h"
+#include "board/position.h"
 #include "board/board_fixture.h"
 #include "board_fixture.h"
 #include "eval/piece_square.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "board/move_checks.h"
+#include "board/legality.h"
 #include "board/move_order.h"
 #include "board/board_fixture.h"
 #include "board_fixture.h"

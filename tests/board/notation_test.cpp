@@ -4,11 +4,10 @@
 #include <cstring>
 #include <random>
 #include <string>
-#include "board/fen.h"
-#include "board/playable.h"
+#include "board/notation.h"
+#include "board/legality.h"
 #include "board/board_fixture.h"
-#include "board/types.h"
-#include "board/move_text.h"
+#include "base/types.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/perft.h"
+#include "board/movegen.h"
 #include "board/board_fixture.h"
 #include "board_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-#include "board/position_check.h"
+#include "board/position.h"
 #include "board_fixture.h"
 
 namespace {

@@ -8,9 +8,8 @@
 #include <string>
 
 #include "board/geometry.h"
-#include "board/legal_count.h"
-#include "board/move_checks.h"
-#include "board/position_check.h"
+#include "board/legality.h"
+#include "board/position.h"
 #include "board_fixture.h"
 #include "eval/piece_square.h"
 

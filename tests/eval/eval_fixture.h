@@ -12,7 +12,7 @@
 #include "board/board_fixture.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
-#include "board/playable.h"
+#include "board/legality.h"
 #include "board/position.h"
 #include "eval/eval_cache.h"
 #include "eval/eval_tables.h"

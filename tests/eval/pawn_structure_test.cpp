@@ -3,7 +3,7 @@
 
 #include "board/make_move.h"
 #include "board/movegen.h"
-#include "board/option_values.h"
+#include "base/engine_values.h"
 #include "eval/eval_fixture.h"
 #include "eval/eval_positions.h"
 #include "eval/pawn_hash.h"

@@ -7,7 +7,7 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/board_fixture.h"
-#include "board/types.h"
+#include "base/types.h"
 #include "eval/eval_fixture.h"
 #include "eval/piece_square.h"
 #include "eval/root_tables.h"

@@ -1,8 +1,8 @@
 // Any text read as a FEN, directly and through "position fen".
 #include <cstdlib>
 
-#include "board/fen.h"
-#include "board/playable.h"
+#include "board/notation.h"
+#include "board/legality.h"
 #include "fuzz_engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,9 +8,8 @@
 #include <thread>
 
 #include "board/game.h"
-#include "board/perft.h"
+#include "board/movegen.h"
 #include "board/position.h"
-#include "board/position_check.h"
 #include "kestrane.h"
 #include "protocol/interpreter.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "api/engine_fixture.h"
-#include "board/move_text.h"
-#include "board/option_values.h"
+#include "board/notation.h"
+#include "base/engine_values.h"
 #include "protocol/go_command.h"
 #include "protocol/interpreter.h"
 #include "protocol/run_command.h"

@@ -6,7 +6,7 @@
 
 #include "api/engine_fixture.h"
 #include "board/game.h"
-#include "board/move_text.h"
+#include "board/notation.h"
 #include "board/position.h"
 #include "protocol/run_command.h"
 #include "search/root/root_search.h"

@@ -1,4 +1,4 @@
-#include "board/move_checks.h"
+#include "board/legality.h"
 #include "search/move_picker.h"
 #include <algorithm>
 #include "board/board_fixture.h"

@@ -4,12 +4,11 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-#include "board/fen.h"
+#include "board/notation.h"
 #include "board/game.h"
 #include "board/board_fixture.h"
 #include "board/geometry.h"
 #include "board/make_move.h"
-#include "board/move_text.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "eval/prepare_root.h"

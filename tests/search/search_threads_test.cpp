@@ -7,9 +7,8 @@
 #include <thread>
 #include <vector>
 #include "api/engine_fixture.h"
-#include "board/option_values.h"
+#include "base/engine_values.h"
 #include "board/position.h"
-#include "board/position_check.h"
 #include "board/board_fixture.h"
 #include "kestrane.h"
 #include "protocol/interpreter.h"
@@ -18,7 +17,6 @@
 #include "search/threads/split_points.h"
 #include <cstring>
 #include <memory>
-#include "board/position_copy.h"
 #include "search/search_fixture.h"
 #include "search/search_commands.h"
 

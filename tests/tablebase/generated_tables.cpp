@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "board/fen.h"
+#include "board/notation.h"
 #include "tbgen/generate_files.h"
 #include "support/temp_dir.h"
 

@@ -4,10 +4,10 @@
 #include <thread>
 #include <vector>
 
-#include "board/fen.h"
+#include "board/notation.h"
 #include "board/make_move.h"
-#include "board/piece_lists.h"
-#include "board/root_ply.h"
+#include "board/position.h"
+#include "board/game.h"
 #include "kestrane.h"
 #include "search/tablebase_search.h"
 #include "tablebase/probe.h"

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "api/startup.h"
-#include "board/fen.h"
+#include "board/notation.h"
 #include "kestrane.h"
 #include "tablebase/registry.h"
 

@@ -7,8 +7,8 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "board/fen.h"
-#include "board/playable.h"
+#include "board/notation.h"
+#include "board/legality.h"
 
 namespace fs = std::filesystem;
 

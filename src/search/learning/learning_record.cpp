@@ -3,17 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/fen.h"
-#include "board/keys.h"
-#include "board/make_move.h"
-#include "board/move_checks.h"
-#include "board/move_text.h"
-#include "board/movegen.h"
-#include "board/option_values.h"
-#include "board/piece_lists.h"
-#include "board/playable.h"
+#include "board/notation.h"
 #include "board/position.h"
-#include "board/root_ply.h"
+#include "board/make_move.h"
+#include "board/legality.h"
+#include "board/movegen.h"
+#include "base/engine_values.h"
+#include "board/game.h"
 
 static void Put32(uint8_t* at, uint32_t v) {
   at[0] = uint8_t(v);

@@ -3,7 +3,7 @@
 // and the settings signature stored with it.
 #pragma once
 #include <cstdint>
-#include "board/types.h"
+#include "base/types.h"
 
 constexpr int LearningRecordSize = 96;
 

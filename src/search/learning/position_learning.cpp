@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/option_values.h"
+#include "base/engine_values.h"
 #include "board/position.h"
 #include "search/learning/learning_file.h"
 #include "search/learning/learning_record.h"

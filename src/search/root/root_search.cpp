@@ -6,7 +6,7 @@
 
 #include "board/game.h"
 #include "board/make_move.h"
-#include "board/option_values.h"
+#include "base/engine_values.h"
 #include "board/piece_values.h"
 #include "eval/evaluate.h"
 #include "eval/prepare_root.h"

@@ -1,7 +1,7 @@
 // Iterative deepening over the root moves.
 #pragma once
 #include <cstdint>
-#include "board/types.h"
+#include "base/types.h"
 #include "search/root/root_moves.h"  // the root's state, RootInfo
 #include "search/search_request.h"
 

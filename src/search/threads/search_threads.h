@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 #include "board/position.h"
-#include "board/types.h"
+#include "base/types.h"
 
 constexpr int MaxSearchThreads = 256;
 

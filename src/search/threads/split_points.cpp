@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include "board/position_copy.h"
+#include "board/position.h"
 #include "platform/platform.h"
 #include "search/move_picker.h"
 

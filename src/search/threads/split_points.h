@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "board/position.h"
-#include "board/types.h"
+#include "base/types.h"
 #include "search/search_node.h"
 #include "search/search_params.h"
 

@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "board/fen.h"
+#include "board/notation.h"
 #include "board/geometry.h"
-#include "board/keys.h"
+#include "board/position.h"
 #include "board/make_move.h"
-#include "board/move_text.h"
 #include "board/board_fixture.h"
 #include "protocol/options.h"
 #include "search/learning/position_learning.h"

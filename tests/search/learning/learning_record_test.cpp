@@ -2,16 +2,15 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
-#include "board/fen.h"
+#include "board/notation.h"
 #include "board/geometry.h"
 #include "board/board_fixture.h"
 #include <memory>
 #include <set>
-#include "board/keys.h"
-#include "board/move_checks.h"
+#include "board/position.h"
+#include "board/legality.h"
 #include "board/movegen.h"
-#include "board/piece_lists.h"
-#include "board/root_ply.h"
+#include "board/game.h"
 #include "protocol/options.h"
 
 static LearningRecord SampleRecord() {

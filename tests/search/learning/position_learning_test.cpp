@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 #include "api/engine_fixture.h"
-#include "board/fen.h"
-#include "board/move_text.h"
+#include "board/notation.h"
 #include "protocol/interpreter.h"
 #include "protocol/options.h"
 #include "search/learning/learning_file.h"

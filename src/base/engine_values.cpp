@@ -1,4 +1,4 @@
-#include "board/option_values.h"
+#include "base/engine_values.h"
 
 int32_t OptionWeights[OptionWeightCount] = {
     DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight,
@@ -24,3 +24,5 @@ int32_t TablebasesEnabled = DefaultTablebases[0], TablebaseDepthCutStart = Defau
 int32_t Chess960Notation = DefaultChess960Notation;
 int32_t SyzygyProbeDepth = DefaultSyzygyProbeDepth, Syzygy50MoveRule = DefaultSyzygy50MoveRule,
         SyzygyProbeLimit = DefaultSyzygyProbeLimit;
+
+int32_t PieceSquareTable[16][65];

@@ -1,4 +1,4 @@
-#include "board/random.h"
+#include "base/random.h"
 
 constexpr int RandomTableSize = 1279;
 

@@ -1,4 +1,4 @@
-#include "board/check.h"
+#include "base/invariant.h"
 
 #if KESTRANE_CHECKS
 #include <cstdio>

@@ -1,8 +1,10 @@
-// The engine option values, read directly by the evaluation, search and learning code; the
-// option table of the command interpreter writes them.
+// Values every layer reads and the layers above write: the engine option values (the option
+// table sets them) and the piece-square table (the evaluation fills it before each search).
 #pragma once
 #include <cstdint>
 
+// The engine option values, read directly by the evaluation, search and learning code; the
+// option table of the command interpreter writes them.
 // The defaults: the values at load time, which the option table lists and start-up sets again.
 constexpr int32_t DefaultWeight = 100;  // every weight
 constexpr int32_t DefaultTimeUsage = 100;
@@ -53,3 +55,8 @@ extern int32_t Chess960Notation;                  // UCI_Chess960: castling writ
 // Syzygy tables: probed from this remaining depth on, in positions of at most SyzygyProbeLimit
 // men; with Syzygy50MoveRule a win the fifty-move rule spoils counts as a draw.
 extern int32_t SyzygyProbeDepth, Syzygy50MoveRule, SyzygyProbeLimit;
+
+// The piece-square table whose sum make and unmake keep in every ply state; the evaluation
+// rebuilds it before every search.
+// [piece code][square], each value from its owner's view.
+extern int32_t PieceSquareTable[16][65];
