@@ -13,7 +13,6 @@
 #include "eval/eval_tables.h"
 #include "eval/evaluate.h"
 #include "eval/prepare_root.h"
-#include "eval/running_bounds.h"
 
 static const char* const Fens[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",

@@ -12,7 +12,7 @@
 #include "platform/platform.h"
 #include "protocol/interpreter.h"
 #include "protocol/options.h"
-#include "eval/kpk.h"
+#include "eval/endgame.h"
 #include "protocol/report.h"
 #include "protocol/words.h"
 #include "search/learning/position_learning.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include "board/notation.h"
 #include "board/legality.h"
-#include "eval/eval_report.h"
+#include "eval/evaluate.h"
 
 // Prints the term groups from White's view and "Total: N" (side to move's view) as the last
 // line; a FEN that does not parse or is not playable gets one line on stderr and status 2.

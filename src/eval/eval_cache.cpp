@@ -4,7 +4,7 @@
 #include "eval/eval_tables.h"
 #include "eval/material.h"
 #include "eval/pieces.h"
-#include "eval/pawn_hash.h"
+#include "eval/pawn_structure.h"
 #include "platform/platform.h"
 
 struct EvalCacheEntry {

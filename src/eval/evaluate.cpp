@@ -1,9 +1,10 @@
 // The evaluation driver: the setting up of the working record, lazy exits, the evaluation
 // cache, the order of the terms, the option weights, the drawishness scaling and the
-// running bounds.
-#include "eval/evaluate.h"
+// running bounds; and the report of a root's evaluation by term group.
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
+#include "eval/evaluate.h"
 #include "base/invariant.h"
 #include "base/engine_values.h"
 #include "base/types.h"
@@ -12,12 +13,14 @@
 #include "eval/eval_node.h"
 #include "eval/eval_tables.h"
 #include "eval/material.h"
-#include "eval/pawn_hash.h"
+#include "eval/pawn_structure.h"
 #include "eval/king_safety.h"
 #include "eval/pieces.h"
 #include "eval/root_tables.h"
-#include "eval/running_bounds.h"
 #include "eval/squares.h"
+#include "board/game.h"
+#include "board/position.h"
+#include "eval/prepare_root.h"
 
 static const int FullAlpha = -30000, FullBeta = 30000;
 static const int TempoBonus = 10;          // for the side to move
@@ -291,4 +294,19 @@ int EvaluateWithBreakdown(Position* pos, PlyState* ps, EvalBreakdown* bd) {
   int p = EvaluatePosition(pos, ps, m, FullAlpha, FullBeta, &drawFlag, 0, bd);
   bd->total = drawFlag ? 0 : p + m;
   return bd->total;
+}
+
+int BreakDownGameRoot(const int8_t board[65], const RootState& state, EvalBreakdown* bd, uint32_t* phaseCode) {
+  if (!GameHistory && !AllocateGameHistory()) return 0;
+  std::unique_ptr<Position> pos(new (std::nothrow) Position());
+  if (!pos) return 0;
+  SetGameRoot(board, state);
+  LoadRootIntoPosition(pos.get());
+  ClearEvalTables();
+  PlyState* root = PrepareRoot(pos.get(), &GameHistory[GameLength]);
+  ResetRunningBounds(pos.get());
+  SetDrawContempt(root->side);
+  EvaluateWithBreakdown(pos.get(), root, bd);
+  *phaseCode = uint32_t(PhaseCode);
+  return 1;
 }

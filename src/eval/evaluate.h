@@ -1,8 +1,9 @@
-// The static evaluation: the lazy material part, the entry the searches call and the full
-// positional evaluation with its caches.
+// The static evaluation: the lazy material part, the entry the searches call, the full
+// positional evaluation with its caches, and its breakdown by term group for reports.
 #pragma once
 #include <cstdint>
 #include "board/position.h"
+#include "board/notation.h"
 
 // Term groups of one evaluation, filled only when asked for (the eval command).
 enum EvalGroup {
@@ -40,3 +41,9 @@ int EvaluateWithBreakdown(Position* pos, PlyState* ps, EvalBreakdown* breakdown)
 void PrefetchEvaluation(int side, uint32_t key1, uint32_t flags, int capturedKinds);
 // The node's counts, squares, pawn entry and stage flags; accumulators cleared.
 void SetUpEvalNode(EvalNode* n, Position* pos, PlyState* ps);
+
+// The evaluation of one game root told term group by term group (what the eval tool prints).
+// Sets up the position as the game, prepares the root as a search would with the engine
+// playing the side to move and evaluates it into *bd; *phaseCode receives the root's phase
+// class. 0 when memory for the game or the search position is short, else 1.
+int BreakDownGameRoot(const int8_t board[65], const RootState& state, EvalBreakdown* bd, uint32_t* phaseCode);

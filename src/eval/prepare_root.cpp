@@ -8,7 +8,7 @@
 #include "board/piece_values.h"
 #include "base/types.h"
 #include "eval/eval_tables.h"
-#include "eval/kpk.h"
+#include "eval/endgame.h"
 #include "eval/material.h"
 #include "eval/pawn_table_steps.h"
 #include "eval/piece_square.h"

@@ -9,7 +9,6 @@
 #include "board/piece_values.h"
 #include "eval/eval_tables.h"
 #include "eval/prepare_root.h"
-#include "eval/running_bounds.h"
 #include "search/search_params.h"
 
 int32_t RootBalance, RepetitionShift = 1;

@@ -7,7 +7,7 @@
 #include "board/piece_values.h"
 #include "eval/eval_tables.h"
 #include "eval/evaluate.h"
-#include "eval/pawn_hash.h"
+#include "eval/pawn_structure.h"
 #include "eval/prepare_root.h"
 #include "search/search_control.h"
 #include "search/trans_table.h"

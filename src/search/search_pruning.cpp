@@ -6,7 +6,7 @@
 #include "board/position.h"
 #include "board/make_move.h"
 #include "base/engine_values.h"
-#include "eval/running_bounds.h"
+#include "eval/eval_tables.h"
 #include "search/move_picker.h"
 #include "search/node_patterns.h"
 #include "search/search_params.h"

@@ -7,7 +7,7 @@
 
 #include "eval/eval_fixture.h"
 #include "eval/eval_positions.h"
-#include "eval/kpk.h"
+#include "eval/endgame.h"
 #include "eval/material.h"
 
 namespace {

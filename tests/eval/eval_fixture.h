@@ -18,7 +18,6 @@
 #include "eval/eval_tables.h"
 #include "eval/evaluate.h"
 #include "eval/prepare_root.h"
-#include "eval/running_bounds.h"
 
 struct EvalSetup {
   std::unique_ptr<Position> pos{new Position()};

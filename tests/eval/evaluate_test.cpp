@@ -9,7 +9,7 @@
 #include "board/board_fixture.h"
 #include "eval/eval_fixture.h"
 #include "eval/eval_positions.h"
-#include "eval/eval_report.h"
+#include "eval/evaluate.h"
 #include "eval/root_tables.h"
 #include "protocol/options.h"
 

@@ -6,7 +6,6 @@
 #include "base/engine_values.h"
 #include "eval/eval_fixture.h"
 #include "eval/eval_positions.h"
-#include "eval/pawn_hash.h"
 #include "eval/pawn_structure.h"
 #include "eval/root_tables.h"
 #include "eval/squares.h"

@@ -12,7 +12,7 @@
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "eval/prepare_root.h"
-#include "eval/running_bounds.h"
+#include "eval/eval_tables.h"
 #include "search/node_patterns.h"
 #include "search/search.h"
 #include "search/search_control.h"

@@ -1,7 +1,7 @@
 // Generated tables against the published longest wins, and mates and stalemates.
 #include <gtest/gtest.h>
 
-#include "eval/kpk.h"
+#include "eval/endgame.h"
 #include "tablebase/generated_tables.h"
 #include "tbgen/generate_tables.h"
 

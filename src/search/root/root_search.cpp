@@ -10,7 +10,7 @@
 #include "board/piece_values.h"
 #include "eval/evaluate.h"
 #include "eval/prepare_root.h"
-#include "eval/running_bounds.h"
+#include "eval/eval_tables.h"
 #include "platform/platform.h"
 #include "search/learning/position_learning.h"
 #include "search/move_picker.h"
