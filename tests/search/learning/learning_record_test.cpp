@@ -155,12 +155,8 @@ class LearningCheck : public ::testing::Test {
     return SetupRootPly(pos_.get(), side, flags);
   }
   std::set<Move> Generated(const int8_t board[65], int side, uint32_t flags) {
-    PlyState* ps = Setup(board, side, flags);
-    GenerateMoves(pos_.get(), ps, GenAll, 1);
-    std::set<Move> moves;
-    for (MoveEntry* e = ps->tacticalBase; e->score != MoveListEnd; e++) moves.insert(e->move);
-    for (MoveEntry* e = ps->quietBase; e->score != MoveListEnd; e++) moves.insert(e->move);
-    return moves;
+    const std::vector<Move> moves = GeneratedMoves(pos_.get(), Setup(board, side, flags));
+    return std::set<Move>(moves.begin(), moves.end());
   }
   static LearningRecord RecordOf(const int8_t board[65], int side) {
     LearningRecord r;
