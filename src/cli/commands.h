@@ -1,6 +1,9 @@
 // The kestrane program's commands, each defined in the cli source named after it. A
 // subcommand takes its own arguments with argv[0] its name and returns the process status.
 #pragma once
+#include <string>
+
+struct PlyState;
 
 // Without arguments: the UCI mode, commands from standard input and answers on standard
 // output, until "quit" or the end of input.
@@ -38,3 +41,8 @@ int TbCompressCommand(int argc, char** argv);
 // 1 when the tables do not hold the position (or none were found), 2 for a FEN that is not a
 // legal position.
 int TbSyzygyProbe(const char* dirs, const char* fen);
+
+// The tablebase probes without a FEN: reads FEN lines from standard input to their end and
+// answers each with one line, "error: ..." for a line setUp refuses, else what answer prints.
+using FenSetUp = const char* (*)(const std::string& fen, PlyState** root, bool* castlingDropped);
+void AnswerFenLines(FenSetUp setUp, void (*answer)(PlyState* root));

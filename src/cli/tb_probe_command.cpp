@@ -159,30 +159,34 @@ int ProbeOneFen(const std::string& fen) {
   return 0;
 }
 
-// One answer line per FEN line: the result and the best move, or what went wrong.
-void ProbeFenLines() {
+// The answer line to a FEN line: the result and the best move.
+void AnswerFenLine(PlyState* root) {
+  Outcome own = PositionOutcome(&ProbePosition, root);
+  if (own.kind == Unknown) {
+    std::printf("not registered: endgame %s\n", MaterialName(ProbePosition.board).c_str());
+  } else if (RankMoves(root, RankedMoves) > 0) {
+    std::printf("%s, best %s\n", OutcomeText(own).c_str(), RankedMoves[0].text);
+  } else {
+    std::printf("%s\n", OutcomeText(own).c_str());
+  }
+}
+
+}  // namespace
+
+void AnswerFenLines(FenSetUp setUp, void (*answer)(PlyState* root)) {
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     PlyState* root = nullptr;
     bool castlingDropped = false;
-    if (const char* error = SetUpPosition(line, &root, &castlingDropped)) {
+    if (const char* error = setUp(line, &root, &castlingDropped)) {
       std::printf("error: %s\n", error);
     } else {
-      Outcome own = PositionOutcome(&ProbePosition, root);
-      if (own.kind == Unknown) {
-        std::printf("not registered: endgame %s\n", MaterialName(ProbePosition.board).c_str());
-      } else if (RankMoves(root, RankedMoves) > 0) {
-        std::printf("%s, best %s\n", OutcomeText(own).c_str(), RankedMoves[0].text);
-      } else {
-        std::printf("%s\n", OutcomeText(own).c_str());
-      }
+      answer(root);
     }
     std::fflush(stdout);
   }
 }
-
-}  // namespace
 
 int TbProbeCommand(int argc, char** argv) {
   const char* paths = nullptr;
@@ -219,7 +223,7 @@ int TbProbeCommand(int argc, char** argv) {
   }
   int status = 0;
   if (fen.empty())
-    ProbeFenLines();
+    AnswerFenLines(SetUpPosition, AnswerFenLine);
   else
     status = ProbeOneFen(fen);
   TBExit();

@@ -101,28 +101,17 @@ int ProbeOne(const std::string& fen) {
 
 // One line per FEN: "win dtz 29 best a1a2 moves 16/0/0" (winning/drawing/losing moves for
 // the side to move, cursed wins and blessed losses counted with wins and losses).
-void ProbeLines() {
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    PlyState* root = nullptr;
-    bool castlingDropped = false;
-    if (const char* error = Probe(line, &root, &castlingDropped)) {
-      std::printf("error: %s\n", error);
-    } else {
-      SortMoves();
-      int wins = 0, draws = 0, losses = 0;
-      for (int i = 0; i < Result.count; ++i) {
-        const int wdl = Result.moves[i].wdl;
-        wins += wdl > SyzygyDraw;
-        draws += wdl == SyzygyDraw;
-        losses += wdl < SyzygyDraw;
-      }
-      std::printf("%s dtz %d best %s moves %d/%d/%d\n", WdlText(Result.wdl), Result.dtz,
-                  Result.count ? CoordinateText(Result.moves[0].move).c_str() : "none", wins, draws, losses);
-    }
-    std::fflush(stdout);
+void AnswerLine(PlyState*) {
+  SortMoves();
+  int wins = 0, draws = 0, losses = 0;
+  for (int i = 0; i < Result.count; ++i) {
+    const int wdl = Result.moves[i].wdl;
+    wins += wdl > SyzygyDraw;
+    draws += wdl == SyzygyDraw;
+    losses += wdl < SyzygyDraw;
   }
+  std::printf("%s dtz %d best %s moves %d/%d/%d\n", WdlText(Result.wdl), Result.dtz,
+              Result.count ? CoordinateText(Result.moves[0].move).c_str() : "none", wins, draws, losses);
 }
 
 }  // namespace
@@ -144,7 +133,7 @@ int TbSyzygyProbe(const char* dirs, const char* fen) {
   }
   int status = 0;
   if (fen && fen[0]) status = ProbeOne(fen);
-  else ProbeLines();
+  else AnswerFenLines(Probe, AnswerLine);
   SyzygyRelease();
   return status;
 }
