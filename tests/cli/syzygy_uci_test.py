@@ -16,41 +16,8 @@ import subprocess
 import sys
 import tempfile
 
-FAILURES = []
-
-
-def check(name, ok, detail=""):
-    print(("ok   " if ok else "FAIL ") + name + (f" ({detail})" if detail and not ok else ""))
-    if not ok:
-        FAILURES.append(name)
-
-
-def run(program, commands, env):
-    """Runs the commands, waiting for each go's bestmove; returns the output lines and the exit status."""
-    proc = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                            text=True, bufsize=1, env=env)
-    lines = []
-
-    def until(prefix):
-        while True:
-            line = proc.stdout.readline()
-            if not line:
-                return
-            lines.append(line.rstrip("\n"))
-            if line.startswith(prefix):
-                return
-
-    for command in commands + ["isready"]:
-        proc.stdin.write(command + "\n")
-        proc.stdin.flush()
-        if command.startswith("go"):
-            until("bestmove")
-        elif command == "uci":
-            until("uciok")
-    until("readyok")
-    proc.stdin.write("quit\n")
-    proc.stdin.flush()
-    return lines, proc.wait(timeout=120)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from uci_session import FAILURES, check, run_uci  # noqa: E402
 
 
 def notes(lines):
@@ -66,7 +33,7 @@ def main():
     work = tempfile.mkdtemp(prefix="kestrane-syzygy-uci-")
     env = dict(os.environ, TMPDIR=work)
     try:
-        lines, _ = run(program, ["uci", "setoption name SyzygyPath value " + tables], env)
+        lines, _ = run_uci(program, ["uci", "setoption name SyzygyPath value " + tables], env=env)
         if "Syzygy: tables" not in " ".join(notes(lines)) and "no Syzygy support" in " ".join(notes(lines)):
             print("skipped: built without Syzygy support")
             return 0
@@ -95,18 +62,19 @@ def main():
             ("<empty>", "Syzygy: no tables found"),
         ]
         for value, expected in cases:
-            lines, status = run(program, ["setoption name SyzygyPath value " + value], env)
+            lines, status = run_uci(program, ["setoption name SyzygyPath value " + value], env=env)
             said = notes(lines)
             check(f"SyzygyPath {value[:40]!r}: '{expected}'", any(expected in note for note in said) and status == 0,
                   f"{said} status {status}")
-        lines, _ = run(program, ["setoption name SyzygyPath value " + damaged], env)
+        lines, _ = run_uci(program, ["setoption name SyzygyPath value " + damaged], env=env)
         check("the damaged files are named", any("left out" in note and ("KQvK.rtbw" in note or "KNvK.rtbw" in note)
                                                  for note in notes(lines)), str(notes(lines)))
 
         winning = {"d1d8", "d1d6", "d1d7", "d1f1", "d1g1", "d1h1", "d1d4", "d1d5", "d1b1", "d1e1"}
-        lines, status = run(program, ["setoption name SyzygyPath value " + tables,
-                                      "position fen 8/8/8/8/8/8/2k5/K2R4 w - - 0 1", "go movetime 500",
-                                      "position fen 8/8/8/3r4/8/3k4/8/2BK4 w - - 0 1", "go movetime 500"], env)
+        lines, status = run_uci(program, ["setoption name SyzygyPath value " + tables,
+                                          "position fen 8/8/8/8/8/8/2k5/K2R4 w - - 0 1", "go movetime 500",
+                                          "position fen 8/8/8/3r4/8/3k4/8/2BK4 w - - 0 1", "go movetime 500"],
+                                env=env)
         best = [line.split()[1] for line in lines if line.startswith("bestmove")]
         check("KRvK: a winning move", len(best) == 2 and best[0] in winning, str(best))
         check("KBvKR a piece down: the drawing move", len(best) == 2 and best[1] == "d1e1", str(best))

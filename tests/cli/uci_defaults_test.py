@@ -17,43 +17,15 @@ import sys
 import tempfile
 import threading
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from uci_session import FAILURES, check, run_uci  # noqa: E402
+
 RECORD_SIZE = 96
-FAILURES = []
 
 
-def check(name, ok, detail=""):
-    print(("ok   " if ok else "FAIL ") + name + (f" ({detail})" if detail and not ok else ""))
-    if not ok:
-        FAILURES.append(name)
-
-
-def run(program, commands, cwd, timeout=120):
-    """Runs the program on the commands as a GUI does: after each "go" it waits for the bestmove
-    before the next command, and after the last command for the answer to an "isready".
-    Returns its output lines."""
-    proc = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1,
-                            cwd=cwd)
-    lines = []
-
-    def until(prefix):
-        while True:
-            line = proc.stdout.readline()
-            if not line:
-                return
-            lines.append(line.rstrip("\r\n"))
-            if line.startswith(prefix):
-                return
-
-    for command in commands + ["isready"]:
-        proc.stdin.write(command + "\n")
-        proc.stdin.flush()
-        if command.startswith("go"):
-            until("bestmove")
-    until("readyok")
-    proc.stdin.write("quit\n")
-    proc.stdin.flush()
-    proc.wait(timeout=timeout)
-    return lines
+def run(program, commands, cwd):
+    """The output lines of a UCI session in the working directory cwd."""
+    return run_uci(program, commands, cwd=cwd)[0]
 
 
 def search_summary(lines):
