@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     writeSeconds += written, decodeSeconds += seconds;
   }
   printf("total: %llu -> %llu bytes, ratio %.2f, write %.1f s (%.2f MB/s), decode %.1f MB/s\n",
-         (unsigned long long)plainTotal, (unsigned long long)compressedTotal, double(plainTotal) / double(compressedTotal),
-         writeSeconds, double(plainTotal) / writeSeconds / 1e6, double(decodedTotal) / decodeSeconds / 1e6);
+         (unsigned long long)plainTotal, (unsigned long long)compressedTotal,
+         double(plainTotal) / double(compressedTotal), writeSeconds, double(plainTotal) / writeSeconds / 1e6,
+         double(decodedTotal) / decodeSeconds / 1e6);
   return 0;
 }

@@ -95,7 +95,8 @@ static int WriteSizedFiles(const char* directory, char** names, int count) {
       int tableSide = TableSideOf(record, side);
       for (int part = 0; part < PartCountOf(record, tableSide); ++part) {
         std::string path = std::string(directory) + "/" + names[i];
-        if (EndgameTable[record].flags & EndgameSplit) path += std::string(".") + char(part < 10 ? '0' + part : 'a' + part - 10);
+        if (EndgameTable[record].flags & EndgameSplit)
+          path += std::string(".") + char(part < 10 ? '0' + part : 'a' + part - 10);
         path += tableSide == 0 ? ".nbw" : ".nbb";
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0) return 1;

@@ -23,8 +23,8 @@ int main() {
     char black[48];
     if (flags & EndgameSymmetric) snprintf(black, sizeof black, "TbSymmetricBlackIndex<%d>", r);
     else snprintf(black, sizeof black, "TbRecordIndex<%d, 1>", r);
-    printf("    {%u, TbRecordIndex<%d, 0>, %s, \"%s\", %lluu, %lluu},\n", flags, r, black,
-           EndgameTable[r].name, (unsigned long long)w, (unsigned long long)b);
+    printf("    {%u, TbRecordIndex<%d, 0>, %s, \"%s\", %lluu, %lluu},\n", flags, r, black, EndgameTable[r].name,
+           (unsigned long long)w, (unsigned long long)b);
   }
   printf("%s",
          "};\n\n"

@@ -32,8 +32,8 @@ static int RunCommand(const char* text) {
   return ExecuteCommand(line);
 }
 
-EXPORT int32_t KESTRANE_CDECL KestraneInit(int32_t hashKb, const KestraneCallbacks* callbacks,
-                                           const char* directory, int32_t) {
+EXPORT int32_t KESTRANE_CDECL KestraneInit(int32_t hashKb, const KestraneCallbacks* callbacks, const char* directory,
+                                           int32_t) {
   HostCallbacks = callbacks ? *callbacks : KestraneCallbacks{};
   if (!directory) directory = "";
   SetLearningFilePath(directory);

@@ -1,9 +1,9 @@
 #include "base/engine_values.h"
 
-int32_t OptionWeights[OptionWeightCount] = {
-    DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight,
-    DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight,
-    DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight};
+int32_t OptionWeights[OptionWeightCount] = {DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight,
+                                            DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight,
+                                            DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight,
+                                            DefaultWeight, DefaultWeight, DefaultWeight, DefaultWeight};
 int32_t TimeUsage = DefaultTimeUsage;
 int32_t KnowledgeOrSpeed = DefaultKnowledgeOrSpeed;
 int32_t DrawScore = DefaultDrawScore;

@@ -28,18 +28,33 @@ constexpr int32_t DefaultCombinations[2] = {1, 1};
 constexpr int32_t DefaultTablebases[3] = {1, 0, 30};
 
 enum OptionWeightIndex {
-  WeightPawn = 0, WeightKnight, WeightBishop, WeightRook, WeightQueen,
-  WeightPawnEnd, WeightKnightEnd, WeightBishopEnd, WeightRookEnd, WeightQueenEnd,
-  WeightKingSafety = 10, WeightPawnStructure, WeightPawnStructureEnd,
-  WeightPassedPawns, WeightPassedPawnsEnd, WeightCenterControl,
-  WeightBishopPair, WeightBishopPairEnd, WeightFixed = 18, OptionWeightCount = 19
+  WeightPawn = 0,
+  WeightKnight,
+  WeightBishop,
+  WeightRook,
+  WeightQueen,
+  WeightPawnEnd,
+  WeightKnightEnd,
+  WeightBishopEnd,
+  WeightRookEnd,
+  WeightQueenEnd,
+  WeightKingSafety = 10,
+  WeightPawnStructure,
+  WeightPawnStructureEnd,
+  WeightPassedPawns,
+  WeightPassedPawnsEnd,
+  WeightCenterControl,
+  WeightBishopPair,
+  WeightBishopPairEnd,
+  WeightFixed = 18,
+  OptionWeightCount = 19
 };
 
 extern int32_t OptionWeights[OptionWeightCount];  // percentages
 extern int32_t TimeUsage;                         // percent
 extern int32_t MoveOverhead;                      // ms a move costs beyond the search (GUI, network)
 extern int32_t KnowledgeOrSpeed;
-extern int32_t DrawScore;                         // centipawns
+extern int32_t DrawScore;  // centipawns
 extern int32_t Selectivity;
 extern int32_t ForwardPruning;
 extern int32_t MultiPV;
@@ -51,7 +66,7 @@ extern int32_t Test1, Test2, Test3;
 extern int32_t StyleLateMoveReductions, StyleHangingReduction, StyleMultiCut;
 extern int32_t CombinationQuiesceChecks, CombinationSingular;
 extern int32_t TablebasesEnabled, TablebaseDepthCutStart, TablebaseTimeShare;
-extern int32_t Chess960Notation;                  // UCI_Chess960: castling written as the king taking its rook
+extern int32_t Chess960Notation;  // UCI_Chess960: castling written as the king taking its rook
 // Syzygy tables: probed from this remaining depth on, in positions of at most SyzygyProbeLimit
 // men; with Syzygy50MoveRule a win the fifty-move rule spoils counts as a draw.
 extern int32_t SyzygyProbeDepth, Syzygy50MoveRule, SyzygyProbeLimit;

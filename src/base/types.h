@@ -9,8 +9,18 @@ enum Side : int { White = 0, Black = 1 };
 // Piece code: bits 0-2 the kind, bit 3 set for Black, 0 an empty square.
 enum PieceCode : int {
   NoPiece = 0,
-  WKing = 1, WPawn = 2, WKnight = 3, WBishop = 5, WRook = 6, WQueen = 7,
-  BKing = 9, BPawn = 10, BKnight = 11, BBishop = 13, BRook = 14, BQueen = 15,
+  WKing = 1,
+  WPawn = 2,
+  WKnight = 3,
+  WBishop = 5,
+  WRook = 6,
+  WQueen = 7,
+  BKing = 9,
+  BPawn = 10,
+  BKnight = 11,
+  BBishop = 13,
+  BRook = 14,
+  BQueen = 15,
 };
 constexpr int BlackBit = 8;
 

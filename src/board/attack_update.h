@@ -34,11 +34,22 @@ struct StepTargetTable {
   int stride;
 };
 
-inline constexpr StepTargetTable StepTargetTables[16] = {
-    {nullptr, 0}, {&KingTargets[0][0], 9}, {&PawnCaptureTargets[White][0][0], 3}, {&KnightTargets[0][0], 9},
-    {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0},
-    {nullptr, 0}, {&KingTargets[0][0], 9}, {&PawnCaptureTargets[Black][0][0], 3}, {&KnightTargets[0][0], 9},
-    {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}};
+inline constexpr StepTargetTable StepTargetTables[16] = {{nullptr, 0},
+                                                         {&KingTargets[0][0], 9},
+                                                         {&PawnCaptureTargets[White][0][0], 3},
+                                                         {&KnightTargets[0][0], 9},
+                                                         {nullptr, 0},
+                                                         {nullptr, 0},
+                                                         {nullptr, 0},
+                                                         {nullptr, 0},
+                                                         {nullptr, 0},
+                                                         {&KingTargets[0][0], 9},
+                                                         {&PawnCaptureTargets[Black][0][0], 3},
+                                                         {&KnightTargets[0][0], 9},
+                                                         {nullptr, 0},
+                                                         {nullptr, 0},
+                                                         {nullptr, 0},
+                                                         {nullptr, 0}};
 
 inline const uint8_t* StepTargets(int code, int square) {
   const StepTargetTable& t = StepTargetTables[code];

@@ -11,11 +11,11 @@ enum CastlingWingIndex : int { KingSideWing = 0, QueenSideWing = 1 };
 constexpr uint32_t CastleRight[2][2] = {{WhiteKingSide, WhiteQueenSide}, {BlackKingSide, BlackQueenSide}};
 
 struct CastlingWing {
-  Move move;          // the king's move word (to the g- or c-file), 0 when the wing has no castling
+  Move move;  // the king's move word (to the g- or c-file), 0 when the wing has no castling
   uint8_t rookFrom, rookTo;
-  uint8_t shield;     // a1 (a8) when a b-file rook hides the king's target from that corner, else 0
-  uint8_t empty[8];   // zero-terminated: the squares both pieces cross or reach, king and rook aside
-  uint8_t safe[8];    // zero-terminated: the king's start, path and target
+  uint8_t shield;    // a1 (a8) when a b-file rook hides the king's target from that corner, else 0
+  uint8_t empty[8];  // zero-terminated: the squares both pieces cross or reach, king and rook aside
+  uint8_t safe[8];   // zero-terminated: the king's start, path and target
 };
 
 struct CastlingLayout {

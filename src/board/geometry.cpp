@@ -31,8 +31,7 @@ struct Direction {
 };
 
 // Queen directions in walk order; the rook and bishop sets are subsets in the same order.
-constexpr Direction QueenDirections[8] = {{15, 7}, {16, 8}, {17, 9}, {1, 1},
-                                          {-15, -7}, {-16, -8}, {-17, -9}, {-1, -1}};
+constexpr Direction QueenDirections[8] = {{15, 7}, {16, 8}, {17, 9}, {1, 1}, {-15, -7}, {-16, -8}, {-17, -9}, {-1, -1}};
 constexpr int RookDirections[4] = {1, 3, 5, 7};
 constexpr int BishopDirections[4] = {0, 2, 4, 6};
 
@@ -148,7 +147,8 @@ void BuildStepBetween() {
   std::memset(StepBetween, 0, sizeof StepBetween);
   for (int o = 1; o <= 64; o++)
     for (const Direction& d : QueenDirections)
-      for (int t = Square88[o] + d.offset88; OnBoard88(t); t += d.offset88) StepBetween[o][SquareFrom88(t)] = int8_t(d.step);
+      for (int t = Square88[o] + d.offset88; OnBoard88(t); t += d.offset88)
+        StepBetween[o][SquareFrom88(t)] = int8_t(d.step);
 }
 
 // Reads the target lists of e4 and the rook and bishop walks of every square.

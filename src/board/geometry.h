@@ -7,11 +7,11 @@
 enum WalkKind : int { QueenWalk = 0, RookWalk = 1, BishopWalk = 2 };
 inline int WalkOf(int code) { return 7 - (code & 7); }
 
-extern int8_t SquareColour[65];         // 1 dark (a1), 0 light
-extern uint8_t Square88[65];            // 16 * (rank - 1) + (file - 1)
-extern const uint8_t AttackKindBits[16]; // king 1, white pawn 2, black pawn 4, knight 8, B 16, R 32, Q 64
+extern int8_t SquareColour[65];           // 1 dark (a1), 0 light
+extern uint8_t Square88[65];              // 16 * (rank - 1) + (file - 1)
+extern const uint8_t AttackKindBits[16];  // king 1, white pawn 2, black pawn 4, knight 8, B 16, R 32, Q 64
 
-extern uint8_t KingTargets[65][9];       // zero-terminated square lists
+extern uint8_t KingTargets[65][9];  // zero-terminated square lists
 extern uint8_t KnightTargets[65][9];
 extern uint8_t PawnCaptureTargets[2][65][3];
 
@@ -24,10 +24,10 @@ extern uint8_t WalkStep[3][65][65][2];
 // BeyondList[o][a]: the squares continuing the line from a through o beyond o, nearest
 // first, zero-terminated (an empty list for squares not on a common line).
 extern const uint8_t* BeyondList[65][65];
-extern int8_t StepBetween[65][65];        // square step from -> to on a common line, else 0
-extern uint8_t LineKinds[239];            // by Square88[to] - Square88[from] + 119
-extern uint8_t PawnAhead[2][65];          // the square in front for that side, 0 off the board
-extern uint8_t FileSquares[9][9];         // files 1..8: squares rank 1..8, then 0
+extern int8_t StepBetween[65][65];  // square step from -> to on a common line, else 0
+extern uint8_t LineKinds[239];      // by Square88[to] - Square88[from] + 119
+extern uint8_t PawnAhead[2][65];    // the square in front for that side, 0 off the board
+extern uint8_t FileSquares[9][9];   // files 1..8: squares rank 1..8, then 0
 
 extern uint64_t SquareMask[65];
 extern uint64_t FileMask[9];

@@ -29,8 +29,7 @@ bool PawnMoveFits(Move move, const int8_t* board, int side) {
   if ((MovePromotion(move) != 0) != lastRank) return false;
   if (MoveCaptured(move)) return (LineKindOf(from, to) & (side == White ? 2 : 4)) != 0;
   int ahead = PawnAhead[side][from];
-  if (move & MoveDoubleStep)
-    return OnHomeRank(side, from) && board[ahead] == 0 && to == PawnAhead[side][ahead];
+  if (move & MoveDoubleStep) return OnHomeRank(side, from) && board[ahead] == 0 && to == PawnAhead[side][ahead];
   return to == ahead;
 }
 

@@ -13,7 +13,8 @@
 // open path, promotion exactly on the last rank, castling with right, rook and empty squares.
 // The mover's side is not checked against the side to move. Castling moves are judged by the
 // given layout (the position's).
-int IsMovePlausible(Move move, const int8_t board[65], uint32_t flags, const CastlingLayout* castling = &StandardCastling);
+int IsMovePlausible(Move move, const int8_t board[65], uint32_t flags,
+                    const CastlingLayout* castling = &StandardCastling);
 // 0 when a piece of that code on from attacks to on this board, else 1.
 int PieceMissesSquare(const int8_t board[65], int code, int from, int to);
 

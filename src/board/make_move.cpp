@@ -121,7 +121,8 @@ bool CastlingIsOpen(const Position* pos, int side, int wingIndex) {
   const CastlingWing& wing = pos->castling.wing[side][wingIndex];
   const int8_t* board = pos->board;
   const int rook = WRook + side * BlackBit;
-  if (wing.move == 0 || board[wing.rookFrom] != rook || board[MoveFrom(wing.move)] != WKing + side * BlackBit) return false;
+  if (wing.move == 0 || board[wing.rookFrom] != rook || board[MoveFrom(wing.move)] != WKing + side * BlackBit)
+    return false;
   for (const uint8_t* s = wing.empty; *s; s++)
     if (board[*s]) return false;
   const AttackCell* enemy = pos->attacks[side ^ 1].cell;
@@ -129,7 +130,8 @@ bool CastlingIsOpen(const Position* pos, int side, int wingIndex) {
     if (enemy[*s].count) return false;
   if (wing.shield) {
     const int guard = board[wing.shield];
-    if (guard > 0 && PieceSide(guard) != side && (PieceKind(guard) == WRook || PieceKind(guard) == WQueen)) return false;
+    if (guard > 0 && PieceSide(guard) != side && (PieceKind(guard) == WRook || PieceKind(guard) == WQueen))
+      return false;
   }
   return true;
 }
@@ -137,7 +139,7 @@ bool CastlingIsOpen(const Position* pos, int side, int wingIndex) {
 PlyState* MakeMove(Position* pos, PlyState* ps) {
   KESTRANE_ASSERT(ps >= pos->plies && ps < pos->plies + PlyStackSize - 1);  // room for the next ply
   KESTRANE_ASSERT((ps->move & MoveNull) || (MoveFrom(ps->move) >= 1 && MoveFrom(ps->move) <= 64 &&
-                                             MoveTo(ps->move) >= 1 && MoveTo(ps->move) <= 64));
+                                            MoveTo(ps->move) >= 1 && MoveTo(ps->move) <= 64));
   PlyState* next = ps + 1;
   const Move move = ps->move;
   next->key1 = ps->key1;

@@ -155,8 +155,7 @@ void GenerateQuietChecks(MoveWriter* w) {
         for (const uint8_t* t = KnightTargets[sq]; *t; t++)
           if (board[*t] == 0 && (LineKindOf(*t, king) & 8)) AddQuiet(w, MakeMoveWord(sq, *t, code));
         break;
-      case WKing:
-        break;
+      case WKing: break;
       default: {
         int kind = WalkOf(code);
         const uint8_t(*step)[2] = WalkStep[kind][sq];
@@ -187,8 +186,12 @@ inline void EndList(MoveEntry* entry) { entry->score = MoveListEnd; }
 void GenerateMoves(Position* pos, PlyState* ps, int mode, int allPromotions) {
   const int side = ps->side;
   // The in-check bit is trusted only with a checker present, so the evasion walk always has one.
-  const bool inCheck = (ps->flags & InCheckFlag) != 0 && pos->attacks[side ^ 1].cell[pos->pieceList[side][0]].count != 0;
-  const uint8_t madeBits = inCheck || mode == GenAll ? 3 : mode == GenTactical ? 1 : mode == GenQuiet || mode == GenQuietChecks ? 2 : 0;
+  const bool inCheck =
+      (ps->flags & InCheckFlag) != 0 && pos->attacks[side ^ 1].cell[pos->pieceList[side][0]].count != 0;
+  const uint8_t madeBits = inCheck || mode == GenAll                    ? 3
+                           : mode == GenTactical                        ? 1
+                           : mode == GenQuiet || mode == GenQuietChecks ? 2
+                                                                        : 0;
 
   // A stack without room for one more generation gets an empty list and its cursor stays;
   // one entry is always kept free for that marker.
@@ -313,8 +316,7 @@ void GenerateEvasions(MoveWriter* w, PlyState* ps) {
         AddPawnStep(w, back, s, pawn, 0);
       } else if (board[back] == 0) {
         int backTwo = PawnAhead[side ^ 1][back];
-        if (board[backTwo] == pawn && OnHomeRank(side, backTwo))
-          AddPawnStep(w, backTwo, s, pawn, MoveDoubleStep);
+        if (board[backTwo] == pawn && OnHomeRank(side, backTwo)) AddPawnStep(w, backTwo, s, pawn, MoveDoubleStep);
       }
     }
   }

@@ -19,9 +19,9 @@ void GenerateMoves(Position* pos, PlyState* ps, int mode, int allPromotions);
 // generator and the plausibility test.
 struct MoveWriter {
   Position* pos;
-  MoveEntry* quiet;          // next free entry of the quiet list
-  MoveEntry* tactical;       // next free entry of the tactical list
-  const int32_t* history;    // the side's history counters, killers swapped in
+  MoveEntry* quiet;        // next free entry of the quiet list
+  MoveEntry* tactical;     // next free entry of the tactical list
+  const int32_t* history;  // the side's history counters, killers swapped in
   int side;
   int allPromotions;
 };

@@ -101,7 +101,8 @@ const char* ParseCastling(const char* p, const int8_t board[65], uint32_t* flags
     }
     const int wing = rookFile > kingFile ? 0 : 1;
     const int square = SquareOf(rookFile, rank);
-    const uint32_t right = side == White ? (wing ? WhiteQueenSide : WhiteKingSide) : (wing ? BlackQueenSide : BlackKingSide);
+    const uint32_t right =
+        side == White ? (wing ? WhiteQueenSide : WhiteKingSide) : (wing ? BlackQueenSide : BlackKingSide);
     if ((*flags & right) && rooks[side][wing] != square) {
       *problem = "two castling rooks on one side of the king";
       return nullptr;
@@ -176,11 +177,11 @@ void SetStartPosition(int8_t board[65], RootState* state) {
   state->castleRook[Black][1] = 57;
 }
 
-const char SquareName[65][3] = {
-    "00", "a1", "b1", "c1", "d1", "e1", "f1", "g1", "h1", "a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2",
-    "a3", "b3", "c3", "d3", "e3", "f3", "g3", "h3", "a4", "b4", "c4", "d4", "e4", "f4", "g4", "h4",
-    "a5", "b5", "c5", "d5", "e5", "f5", "g5", "h5", "a6", "b6", "c6", "d6", "e6", "f6", "g6", "h6",
-    "a7", "b7", "c7", "d7", "e7", "f7", "g7", "h7", "a8", "b8", "c8", "d8", "e8", "f8", "g8", "h8"};
+const char SquareName[65][3] = {"00", "a1", "b1", "c1", "d1", "e1", "f1", "g1", "h1", "a2", "b2", "c2", "d2",
+                                "e2", "f2", "g2", "h2", "a3", "b3", "c3", "d3", "e3", "f3", "g3", "h3", "a4",
+                                "b4", "c4", "d4", "e4", "f4", "g4", "h4", "a5", "b5", "c5", "d5", "e5", "f5",
+                                "g5", "h5", "a6", "b6", "c6", "d6", "e6", "f6", "g6", "h6", "a7", "b7", "c7",
+                                "d7", "e7", "f7", "g7", "h7", "a8", "b8", "c8", "d8", "e8", "f8", "g8", "h8"};
 
 const char UpperPieceLetter[17] = "0K NXBRQXK NXBRQ";
 const char LowerPieceLetter[17] = "0k nXbrqXk nXbrq";

@@ -5,8 +5,8 @@
 
 // FEN parsing and the start position onto a 65-byte board and a root state.
 struct RootState {
-  int side;        // 0 White, 1 Black
-  uint32_t flags;  // StateFlags: en-passant square and castling rights
+  int side;                  // 0 White, 1 Black
+  uint32_t flags;            // StateFlags: en-passant square and castling rights
   uint8_t castleRook[2][2];  // [side][0 king side, 1 queen side]: the rook square of each
                              // right; 0 stands for the corner
 };
@@ -26,7 +26,7 @@ Move ParseMoveText(const int8_t board[65], const char* text, int side);
 // " e2e4"; returns the length. Castling of the game position is written as the king taking
 // its rook (" e1h1") with Chess960 notation on or when it is not the standard castling.
 int MoveToText(char* buffer, Move move);
-int MoveToLongText(char* buffer, Move move, int leadingBlank); // "Ng1-f3", "O-O-O"
+int MoveToLongText(char* buffer, Move move, int leadingBlank);  // "Ng1-f3", "O-O-O"
 extern const char SquareName[65][3];
 extern const char UpperPieceLetter[17];  // by piece code: "0K NXBRQXK NXBRQ"
 extern const char LowerPieceLetter[17];  // by piece code: "0k nXbrqXk nXbrq"

@@ -66,7 +66,8 @@ void BuildAttackTables(Position* pos) {
     const uint8_t* list = pos->pieceList[side];
     if (list[0] != 0) AddAttacks(pos->board, &pos->attacks[side], list[0], pos->board[list[0]]);
     for (int index = 1; list[index] != 0; index++)
-      if (list[index] != CapturedMark) AddAttacks(pos->board, &pos->attacks[side], list[index], pos->board[list[index]]);
+      if (list[index] != CapturedMark)
+        AddAttacks(pos->board, &pos->attacks[side], list[index], pos->board[list[index]]);
   }
 }
 
@@ -133,7 +134,9 @@ static T* Moved(T* p, const Position* from, Position* to) {
 
 size_t NodeCopySize(int ply) { return offsetof(Position, plies) + size_t(ply + 1) * sizeof(PlyState); }
 
-void SaveSearchNode(unsigned char* bytes, const Position* from, int ply) { std::memcpy(bytes, from, NodeCopySize(ply)); }
+void SaveSearchNode(unsigned char* bytes, const Position* from, int ply) {
+  std::memcpy(bytes, from, NodeCopySize(ply));
+}
 
 void RestoreSearchNode(Position* to, const unsigned char* bytes, const Position* origin, int ply) {
   std::memcpy(static_cast<void*>(to), bytes, NodeCopySize(ply));
@@ -209,7 +212,8 @@ bool ListsAreOk(const Position* pos) {
   if (pos->undoTop < 0 || pos->undoTop > int(sizeof pos->undoStack)) return false;
   int marked = 0;
   for (int side = 0; side < 2; side++)
-    for (int index = 1; pos->pieceList[side][index] != 0; index++) marked += pos->pieceList[side][index] == CapturedMark;
+    for (int index = 1; pos->pieceList[side][index] != 0; index++)
+      marked += pos->pieceList[side][index] == CapturedMark;
   if (marked != pos->undoTop) return false;
   for (int i = 0; i < pos->undoTop; i++) {
     int undo = pos->undoStack[i];
@@ -260,7 +264,8 @@ bool StateIsOk(const Position* pos, const PlyState* ps) {
     signature[side] += PieceSignatureWeight(code, sq);
   }
   for (int side = 0; side < 2; side++)
-    if (ps->material[side] != material[side] || ps->phaseCount[side] != phase[side] || ps->signature[side] != signature[side])
+    if (ps->material[side] != material[side] || ps->phaseCount[side] != phase[side] ||
+        ps->signature[side] != signature[side])
       return false;
   if (ps->menCount != men) return false;
   if (!CastlingRightsFit(pos, ps->flags)) return false;

@@ -65,8 +65,8 @@ int AnalyseCommand(int argc, char** argv) {
   RootState state;
   const char* problem = nullptr;
   if (!fen.empty() && !(ParseFen(fen.c_str(), board, &state, &problem) && IsPlayablePosition(board, &state))) {
-    fprintf(stderr, "kestrane analyse: not a playable FEN (%s): %s\n", problem ? problem : "the position cannot be played",
-            fen.c_str());
+    fprintf(stderr, "kestrane analyse: not a playable FEN (%s): %s\n",
+            problem ? problem : "the position cannot be played", fen.c_str());
     return 2;
   }
 

@@ -36,8 +36,8 @@ int LearnCommand(int argc, char** argv) {
 
   SetOptionDefaults();
   LearningStats stats = {SettingsSignature(), 0};
-  int64_t records = list ? ReadLearningRecords(path, 0, PrintRecord, nullptr)
-                         : ReadLearningRecords(path, 0, CountMatching, &stats);
+  int64_t records =
+      list ? ReadLearningRecords(path, 0, PrintRecord, nullptr) : ReadLearningRecords(path, 0, CountMatching, &stats);
   if (records < 0) {
     fprintf(stderr, "kestrane learn: cannot read %s\n", path);
     return 1;

@@ -11,7 +11,8 @@ struct Subcommand {
 };
 
 static const Subcommand Subcommands[] = {
-    {"analyse", AnalyseCommand, "[--fen FEN] [--depth D | --movetime MS | --nodes N]: search a position, print its lines"},
+    {"analyse", AnalyseCommand,
+     "[--fen FEN] [--depth D | --movetime MS | --nodes N]: search a position, print its lines"},
     {"bench", BenchCommand, "[DEPTH]: search the bench positions; the last line gives the node signature"},
     {"perft", PerftCommand, "DEPTH [FEN]: count the legal move paths of DEPTH plies"},
     {"eval", EvalCommand, "[FEN]: print the static evaluation term by term"},

@@ -52,8 +52,8 @@ int PerftCommand(int argc, char** argv) {
   if (!fen.empty()) {
     const char* problem = nullptr;
     if (!ParseFen(fen.c_str(), board, &state, &problem) || !IsPlayablePosition(board, &state)) {
-      std::fprintf(stderr, "perft: not a playable position (%s): %s\n", problem ? problem : "the position cannot be played",
-                   fen.c_str());
+      std::fprintf(stderr, "perft: not a playable position (%s): %s\n",
+                   problem ? problem : "the position cannot be played", fen.c_str());
       return 2;
     }
   } else {

@@ -33,12 +33,9 @@ int TbCompressCommand(int argc, char** argv) {
   bool removePlain = false;
   std::vector<std::string> directories;
   for (int i = 1; i < argc; i++) {
-    if (strcmp(argv[i], "--remove") == 0)
-      removePlain = true;
-    else if (argv[i][0] == '-')
-      return Usage();
-    else
-      directories.push_back(argv[i]);
+    if (strcmp(argv[i], "--remove") == 0) removePlain = true;
+    else if (argv[i][0] == '-') return Usage();
+    else directories.push_back(argv[i]);
   }
   if (directories.empty()) return Usage();
   uint64_t plainTotal = 0, compressedTotal = 0;

@@ -23,10 +23,10 @@ constexpr uint64_t ChunkSize = 1 << 14;
 constexpr int WorkerCount = 2;
 
 struct Progress {
-  bool bar;                    // stderr is a terminal
+  bool bar;  // stderr is a terminal
   char name[8];
   char what[16];
-  double from, to;             // the current pass's share of the table's work
+  double from, to;  // the current pass's share of the table's work
   uint32_t tableStart;
   std::atomic<uint64_t> next;  // the next chunk to hand out
   std::atomic<uint64_t> done;  // chunks finished
@@ -109,7 +109,9 @@ void Done(void* state, const GenSummary* s) {
           s->name, s->seconds, (unsigned long long)s->positions[0], (unsigned long long)s->positions[1],
           s->longestWin[0], s->longestWin[1], s->longestLoss[0], s->longestLoss[1],
           s->twoByte ? "two-byte" : "one-byte",
-          s->reused ? ", from the work directory" : s->written ? ", written" : "");
+          s->reused    ? ", from the work directory"
+          : s->written ? ", written"
+                       : "");
 }
 
 // The piece groups of one side with `count` pieces, strongest first ("qq", "rb", ...).

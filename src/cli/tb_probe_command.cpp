@@ -211,10 +211,8 @@ int TbProbeCommand(int argc, char** argv) {
     }
   }
   if (syzygy) return TbSyzygyProbe(syzygy, fen.c_str());
-  if (paths)
-    TBInitExtern(paths, 0);
-  else
-    TBInit();
+  if (paths) TBInitExtern(paths, 0);
+  else TBInit();
   if (TBMaxPiece() == 0) {
     std::fprintf(stderr, "kestrane tb probe: no tablebase files found in %s\n",
                  paths ? paths : "the Path of section [Tablebase] in Morvelin.ini");
@@ -222,10 +220,8 @@ int TbProbeCommand(int argc, char** argv) {
     return 1;
   }
   int status = 0;
-  if (fen.empty())
-    AnswerFenLines(SetUpPosition, AnswerFenLine);
-  else
-    status = ProbeOneFen(fen);
+  if (fen.empty()) AnswerFenLines(SetUpPosition, AnswerFenLine);
+  else status = ProbeOneFen(fen);
   TBExit();
   return status;
 }

@@ -88,10 +88,15 @@ struct UciCommand {
 };
 
 static const UciCommand Commands[] = {
-    {"uci", false, AnswerUci},       {"isready", false, AnswerReady}, {"stop", false, Stop},
-    {"ponderhit", false, PonderHit},     {"debug", false, RunEngineCommand},
-    {"position", true, RunEngineCommand}, {"setoption", true, RunEngineCommand},
-    {"ucinewgame", true, RunEngineCommand}, {"go", true, Go},
+    {"uci", false, AnswerUci},
+    {"isready", false, AnswerReady},
+    {"stop", false, Stop},
+    {"ponderhit", false, PonderHit},
+    {"debug", false, RunEngineCommand},
+    {"position", true, RunEngineCommand},
+    {"setoption", true, RunEngineCommand},
+    {"ucinewgame", true, RunEngineCommand},
+    {"go", true, Go},
 };
 
 static void HandleCommand(const std::string& line) {

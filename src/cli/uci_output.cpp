@@ -105,4 +105,3 @@ std::string TakeBestMoveText() {
   text.swap(BestMoveText);
   return text;
 }
-

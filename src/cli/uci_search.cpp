@@ -91,7 +91,8 @@ void AwaitBestMove() {
 std::string CheckedBestMove(const std::string& interpreterText) {
   const std::string prefix = "bestmove ";
   if (!HasGamePosition()) return prefix + "0000";
-  std::string words = interpreterText.compare(0, prefix.size(), prefix) == 0 ? interpreterText.substr(prefix.size()) : "";
+  std::string words =
+      interpreterText.compare(0, prefix.size(), prefix) == 0 ? interpreterText.substr(prefix.size()) : "";
   std::string best = words.substr(0, words.find(' '));
   if (!best.empty() && ParseLegalGameMove(best.c_str())) return prefix + words;
   Move legal[1];

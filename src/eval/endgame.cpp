@@ -68,8 +68,8 @@ static int QueenAgainstPawn(EvalNode* n, int us) {
   if (n->queen[us] == promotion) n->pawnAcc[GroupMaterialAndEndings] += sg * 60;
   int distance = Distance(n->king[us], promotion);
   int f = FileOf(pawn), x = SideSquare(them, pawn), k = SideSquare(them, n->king[them]);
-  int seventh = RelRank(them, pawn) == 7 && (f == 1 || f == 3 || f == 6 || f == 8) &&
-                Distance(n->king[them], promotion) <= 1;
+  int seventh =
+      RelRank(them, pawn) == 7 && (f == 1 || f == 3 || f == 6 || f == 8) && Distance(n->king[them], promotion) <= 1;
   if (seventh || (x == sq::C7 && k == sq::A8) || (x == sq::F7 && k == sq::H8)) {
     int uf = FileOf(n->king[us]);
     if ((x == sq::F7 && uf >= 7) || (x == sq::C7 && uf <= 2)) limit--;
@@ -108,8 +108,7 @@ static int RookPawnAgainstRook(EvalNode* n, int us) {
   if ((pawn && RelRank(us, pawn) >= 6) || (rook && RelRank(us, rook) == 6) ||
       (rook && (kf <= 2 || kf >= 7) && RankOf(k) == RankOf(rook)))
     DeadDraw(n);
-  else
-    NarrowDrawScale(n, 30);
+  else NarrowDrawScale(n, 30);
   return 1;
 }
 
@@ -117,10 +116,8 @@ static int ExtraPawn(EvalNode* n, int us) {
   int them = us ^ 1;
   if (Material(n, us) != Material(n, them) + PawnValue || Pawns(n, them) != 0 || Pawns(n, us) == 0) return 0;
   int queen = Material(n, them) == QueenValue;
-  if (KingBlockades(n, us))
-    NarrowDrawScale(n, queen ? 40 : 20);
-  else
-    NarrowDrawScale(n, queen ? 60 : 30);
+  if (KingBlockades(n, us)) NarrowDrawScale(n, queen ? 40 : 20);
+  else NarrowDrawScale(n, queen ? 60 : 30);
   return 1;
 }
 
@@ -146,10 +143,8 @@ static int WrongBishop(EvalNode* n, int us) {
   }
   int enemyOnFile = e->sidePawnsOnFile[them][file] == Pawns(n, them);
   if (enemyBeside && Distance(n->king[them], corner) <= 1) {
-    if (enemyOnFile || Pawns(n, them) < 4)
-      DeadDraw(n);
-    else
-      NarrowDrawScale(n, 40);
+    if (enemyOnFile || Pawns(n, them) < 4) DeadDraw(n);
+    else NarrowDrawScale(n, 40);
     return 1;
   }
   if (!enemyOnFile) return 1;
@@ -188,10 +183,8 @@ static int NoPawns(EvalNode* n) {
     return 1;
   }
   int difference = Abs(Material(n, White) - Material(n, Black));
-  if (difference == 0)
-    DeadDraw(n);
-  else if (difference <= MinorValue && WinningChancesFlag)
-    NarrowDrawScale(n, 20);
+  if (difference == 0) DeadDraw(n);
+  else if (difference <= MinorValue && WinningChancesFlag) NarrowDrawScale(n, 20);
   return 1;
 }
 
@@ -199,14 +192,12 @@ void EvaluateSpecialEndings(EvalNode* n) {
   if (Material(n, White) + Material(n, Black) == PawnValue) {
     int pawnSide = Pawns(n, White) ? White : Black;
     int pawn = FirstPawn(n, pawnSide);
-    if (!pawn || !KpkWins(n->side, pawnSide, n->king[pawnSide], n->king[pawnSide ^ 1], pawn))
-      DeadDraw(n);
-    else
-      Fixed(n, Sign(pawnSide) * 500);
+    if (!pawn || !KpkWins(n->side, pawnSide, n->king[pawnSide], n->king[pawnSide ^ 1], pawn)) DeadDraw(n);
+    else Fixed(n, Sign(pawnSide) * 500);
     return;
   }
-  int (*const rules[])(EvalNode*, int) = {QueenAgainstPawn, MinorPawnAgainstMinor, RookPawnAgainstRook,
-                                           ExtraPawn, WrongBishop};
+  int (*const rules[])(EvalNode*, int) = {QueenAgainstPawn, MinorPawnAgainstMinor, RookPawnAgainstRook, ExtraPawn,
+                                          WrongBishop};
   for (auto rule : rules)
     if (rule(n, White) || rule(n, Black)) return;
   NoPawns(n);
@@ -217,8 +208,7 @@ void EvaluateMaterialEntry(EvalNode* n) {
   const MaterialEntry* m = MaterialLookupCounted(n->pos, n->ps, n->counts, &scratch);
   if (m->scale) NarrowDrawScale(n, m->scale);
   int v = m->score;
-  if (m->flags & MaterialPawnCountTerm)
-    v += n->pe->pawnCountTerm;
+  if (m->flags & MaterialPawnCountTerm) v += n->pe->pawnCountTerm;
   else if (m->flags & MaterialWhiteExchangeUp)
     v -= PawnShortage[n->pe->isolated[Black] > 8 ? 8 : n->pe->isolated[Black]];
   else if (m->flags & MaterialBlackExchangeUp)
@@ -239,8 +229,8 @@ static void RookTwoPawns(EvalNode* n, int us) {
     return;
   }
   if (!((files[1] && files[2]) || (files[7] && files[8]))) return;
-  int blockade = IsCode(n, k - fwd, OwnPiece(us, WPawn)) &&
-                 (IsCode(n, StepFrom(k, -1, 0), OwnPiece(us, WPawn)) || IsCode(n, StepFrom(k, 1, 0), OwnPiece(us, WPawn)));
+  int blockade = IsCode(n, k - fwd, OwnPiece(us, WPawn)) && (IsCode(n, StepFrom(k, -1, 0), OwnPiece(us, WPawn)) ||
+                                                             IsCode(n, StepFrom(k, 1, 0), OwnPiece(us, WPawn)));
   int rook = FirstPiece(n, us, WRook);
   int behind = rook && files[FileOf(rook)] && RelRank(us, rook) > OwnRearRank(n->pe, us, FileOf(rook));
   if (blockade || behind) {
@@ -308,7 +298,9 @@ int Index(int stm, int pawn, int strong, int weak) {
   return ((stm * PawnSlots + slot) * 64 + strong) * 64 + weak;
 }
 // Whether the pawn on p attacks square s.
-bool PawnAttacks(int p, int s) { return RankOf0(s) == RankOf0(p) + 1 && (FileOf0(s) - FileOf0(p) == 1 || FileOf0(p) - FileOf0(s) == 1); }
+bool PawnAttacks(int p, int s) {
+  return RankOf0(s) == RankOf0(p) + 1 && (FileOf0(s) - FileOf0(p) == 1 || FileOf0(p) - FileOf0(s) == 1);
+}
 
 const int KingSteps[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 int Step(int s, int i) {
@@ -346,8 +338,7 @@ uint8_t Classify(int stm, int pawn, int strong, int weak) {
     if (PawnAttacks(pawn, weak)) return Invalid;
     if (RankOf0(pawn) == 6) {
       int q = pawn + 8;
-      if (q != strong && q != weak &&
-          (PromotionWins(q, strong, weak, false) || PromotionWins(q, strong, weak, true)))
+      if (q != strong && q != weak && (PromotionWins(q, strong, weak, false) || PromotionWins(q, strong, weak, true)))
         return Win;
     }
     return Unknown;

@@ -17,10 +17,8 @@ void ClearEvalTables();
 // Probe and store of one side's table. A complete entry is looked up with partial = 0,
 // a partial one (centre term skipped) with partial = 1. Probe returns 1 on a match and
 // fills *score and *attackFlag.
-int EvalCacheProbe(int side, uint32_t key1, uint32_t key2, uint32_t stamp, int partial,
-                   int* score, int* attackFlag);
-void EvalCacheStore(int side, uint32_t key1, uint32_t key2, uint32_t stamp, int partial,
-                    int score, int attackFlag);
+int EvalCacheProbe(int side, uint32_t key1, uint32_t key2, uint32_t stamp, int partial, int* score, int* attackFlag);
+void EvalCacheStore(int side, uint32_t key1, uint32_t key2, uint32_t stamp, int partial, int score, int attackFlag);
 // The entry index a key 1 maps to: key1 modulo the entry count (0 without a cache).
 uint32_t EvalCacheSlot(uint32_t key1);
 // Starts loading the entry a probe with this side and key 1 would read.

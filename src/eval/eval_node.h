@@ -16,7 +16,7 @@ struct EvalNode {
   int acc[EvalGroupCount];
   int pawnAcc[EvalGroupCount];
   int kingAcc;
-  int drawScale;             // percent, 0 none
+  int drawScale;  // percent, 0 none
   int drawFlag;
   int attackFlag;
   int fixedValue, hasFixedValue;
@@ -27,16 +27,16 @@ struct EvalNode {
   PlyState* ps;
   const PawnEntry* pe;
   const int8_t* board;
-  int side;                  // side to move
+  int side;  // side to move
   int king[2];
-  int queen[2];              // first queen square, 0 when none
+  int queen[2];  // first queen square, 0 when none
   int knights[2], bishops[2], rooks[2], queens[2];
   int lightBishops[2], darkBishops[2];
   MaterialCounts counts[2];  // as the material table reads them
   int phase[2];
-  int endgame;               // an endgame-like root class, or the endgame after captures
-  int afterCaptures;         // EndgameAfterCaptures of the node
-  int pawnEnding;            // kings and pawns only
+  int endgame;        // an endgame-like root class, or the endgame after captures
+  int afterCaptures;  // EndgameAfterCaptures of the node
+  int pawnEnding;     // kings and pawns only
 };
 
 inline int AttackCount(const EvalNode* n, int side, int s) { return n->pos->attacks[side].cell[s].count; }

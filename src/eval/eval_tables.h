@@ -22,7 +22,7 @@ constexpr int MobilityCacheSize = 65536;
 struct RunningBounds {
   int32_t positionalMax[2];  // by side to move, side-to-move view
   int32_t positionalMin[2];
-  int32_t centreMax;         // centre-and-mobility term, White's view
+  int32_t centreMax;  // centre-and-mobility term, White's view
   int32_t centreMin;
 };
 
@@ -49,9 +49,9 @@ inline EvalTables* TablesOf(const Position* pos) {
 // Bounds of the positional part of the evaluation, kept by the evaluator in the search
 // context's tables (eval/eval_tables.h) and read by the search for its lazy exits and
 // pruning; the search resets and widens them around each root.
-constexpr int32_t BoundsUnseen = 15000;    // maxima start at minus this, minima at plus this
-constexpr int32_t BoundsMargin = 100;      // the widening of the positional bounds after the root
-constexpr int32_t BoundsCentreMargin = 30; // the same for the centre term
+constexpr int32_t BoundsUnseen = 15000;     // maxima start at minus this, minima at plus this
+constexpr int32_t BoundsMargin = 100;       // the widening of the positional bounds after the root
+constexpr int32_t BoundsCentreMargin = 30;  // the same for the centre term
 
 // Before a search: nothing seen yet.
 inline void ResetRunningBounds(Position* pos) {

@@ -153,10 +153,8 @@ static int SumTerms(EvalNode* n) {
   EvaluatePieces(n);
   EvaluatePieceCorrections(n);
   if (n->endgame) EvaluateEndgamePawnTerms(n);
-  if (n->pawnEnding)
-    EvaluatePawnEnding(n);
-  else if (n->pe->narrowScale)
-    NarrowDrawScale(n, n->pe->narrowScale);
+  if (n->pawnEnding) EvaluatePawnEnding(n);
+  else if (n->pe->narrowScale) NarrowDrawScale(n, n->pe->narrowScale);
   if (n->drawFlag) return 0;
   EvaluateMaterialEntry(n);
   EvaluateBishopColours(n);

@@ -7,8 +7,14 @@
 
 // Term groups of one evaluation, filled only when asked for (the eval command).
 enum EvalGroup {
-  GroupPieces, GroupPawnStructure, GroupPassedPawns, GroupKingSafety,
-  GroupMaterialAndEndings, GroupCentreAndMobility, GroupRest, EvalGroupCount
+  GroupPieces,
+  GroupPawnStructure,
+  GroupPassedPawns,
+  GroupKingSafety,
+  GroupMaterialAndEndings,
+  GroupCentreAndMobility,
+  GroupRest,
+  EvalGroupCount
 };
 
 struct EvalBreakdown {
@@ -17,12 +23,12 @@ struct EvalBreakdown {
   int drawScale;              // percent applied to the total, 0 none
   int drawFlag;               // a dead draw: the evaluation is 0
   int attackFlag;
-  int total;                  // Evaluate with the full window, side to move's view
+  int total;  // Evaluate with the full window, side to move's view
 };
 
 inline constexpr const char* EvalGroupName[EvalGroupCount] = {
-    "Pieces", "Pawn structure", "Passed pawns", "King safety", "Material table and endings",
-    "Centre and mobility", "Rest",
+    "Pieces", "Pawn structure", "Passed pawns", "King safety", "Material table and endings", "Centre and mobility",
+    "Rest",
 };
 
 struct EvalNode;

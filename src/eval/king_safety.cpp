@@ -15,9 +15,7 @@ static const int LoneQueenContact[9] = {-5, -5, -4, -2, -2, -2, -2, -2, -2};
 static const int SupportedQueenContact[12] = {-20, -20, -10, -5, -2, -2, -2, -2, -2, -2, -2, -2};
 
 static int Min(int a, int b) { return a < b ? a : b; }
-static int IsEdge(int s) {
-  return FileOf(s) == 1 || FileOf(s) == 8 || RankOf(s) == 1 || RankOf(s) == 8;
-}
+static int IsEdge(int s) { return FileOf(s) == 1 || FileOf(s) == 8 || RankOf(s) == 1 || RankOf(s) == 8; }
 static int PawnsOn(const EvalNode* n, int side, int f) { return n->pe->sidePawnsOnFile[side][f]; }
 
 static int EndgameKingSafety(const EvalNode* n, int us, int k) {
@@ -239,18 +237,15 @@ void EvaluateKingSafety(EvalNode* n) {
   } else if (!IsEndgameLike(PhaseCode)) {
     for (int us = White; us <= Black; us++) {
       int them = us ^ 1, ks = n->king[us], v = 0;
-      if (!n->queens[them] && n->knights[them] + n->bishops[them] + n->rooks[them] < 6)
-        v = KingCentralBlend[us][ks];
-      else if (!(e->flags & PawnClosedCentre))
-        v = KingSecondShelterBlend[us][ks];
+      if (!n->queens[them] && n->knights[them] + n->bishops[them] + n->rooks[them] < 6) v = KingCentralBlend[us][ks];
+      else if (!(e->flags & PawnClosedCentre)) v = KingSecondShelterBlend[us][ks];
       k += Sign(us) * v;
     }
   }
   if (!IsEndgameLike(PhaseCode) && !n->afterCaptures) {
     for (int us = White; us <= Black; us++) {
       int them = us ^ 1;
-      if (n->phase[them] > 7 && KingBetweenRooks(n, us))
-        k -= Sign(us) * (n->queens[them] ? 4 : 2) * n->phase[them];
+      if (n->phase[them] > 7 && KingBetweenRooks(n, us)) k -= Sign(us) * (n->queens[them] ? 4 : 2) * n->phase[them];
     }
     int wf = FileOf(n->king[White]), bf = FileOf(n->king[Black]);
     if (((e->flags & PawnBlackKingWingFixed) && wf >= 7) || ((e->flags & PawnBlackQueenWingFixed) && wf <= 2)) k += 20;

@@ -175,10 +175,8 @@ void MaterialBalance(const PlyState* ps, const MaterialCounts counts[2], Materia
   if (bothWithPieces) {
     int mW = Minors(w), mB = Minors(b);
     if (w->rooks == b->rooks) {
-      if (mW > mB)
-        MinorMajority(w, b, 1, &score, &scale);
-      else if (mB > mW)
-        MinorMajority(b, w, -1, &score, &scale);
+      if (mW > mB) MinorMajority(w, b, 1, &score, &scale);
+      else if (mB > mW) MinorMajority(b, w, -1, &score, &scale);
       if (mW == mB) {
         flags |= MaterialPawnCountTerm;
         if (mW == 1) score += LoneMinorWithHeavy(w, 1) + LoneMinorWithHeavy(b, -1);

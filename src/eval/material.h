@@ -7,16 +7,16 @@
 struct EvalTables;
 
 struct MaterialEntry {
-  uint32_t key;     // White signature << 16 | Black signature
-  int16_t score;    // White's view
-  uint8_t scale;    // percent, 0 none
-  uint8_t flags;    // MaterialFlag bits
+  uint32_t key;   // White signature << 16 | Black signature
+  int16_t score;  // White's view
+  uint8_t scale;  // percent, 0 none
+  uint8_t flags;  // MaterialFlag bits
 };
 
 enum MaterialFlag : uint8_t {
   MaterialWhiteExchangeUp = 0x01,  // White has the extra rook: Black's isolated pawns count
   MaterialBlackExchangeUp = 0x02,
-  MaterialPawnCountTerm = 0x04,    // equal minors: the pawn entry's pawn-count term applies
+  MaterialPawnCountTerm = 0x04,  // equal minors: the pawn entry's pawn-count term applies
   MaterialFilled = 0x80,
 };
 

@@ -110,10 +110,8 @@ static void PassedPawn(PawnScan* ps, int side, int s, int f, int r, int sg) {
   }
   if (r >= 4 && OwnPawnDefenders(ps->board, s, side)) {
     ps->ending += sg * 24;
-    if (PhaseCode & PhaseEndgame)
-      ps->score += sg * 10;
-    else
-      ps->correction += sg * 10;
+    if (PhaseCode & PhaseEndgame) ps->score += sg * 10;
+    else ps->correction += sg * 10;
   }
   if (f < 8) ConnectedPasser(ps, side, s, f, r, sg);
 }
@@ -291,7 +289,8 @@ int PawnEntryIsOk(const PawnEntry* e, const int8_t board[65]) {
     fresh.pawnsOnFile[f]++;
     fresh.sidePawnsOnFile[side][f]++;
     fresh.colourCount[side][SquareColour[s]]++;
-    if (side == White ? r < fresh.rearmost[White][f] : r > fresh.rearmost[Black][f]) fresh.rearmost[side][f] = int8_t(r);
+    if (side == White ? r < fresh.rearmost[White][f] : r > fresh.rearmost[Black][f])
+      fresh.rearmost[side][f] = int8_t(r);
     int ahead = s + Forward(side);
     if (f > 1) fresh.pawnAttacks[side] |= SquareMask[ahead - 1];
     if (f < 8) fresh.pawnAttacks[side] |= SquareMask[ahead + 1];
@@ -304,7 +303,8 @@ int PawnEntryIsOk(const PawnEntry* e, const int8_t board[65]) {
       if (e->nonPassedColour[side][c] < 0 || e->nonPassedColour[side][c] > e->colourCount[side][c]) return 0;
     }
     for (int f = 0; f <= 9; f++)
-      if (e->sidePawnsOnFile[side][f] != fresh.sidePawnsOnFile[side][f] || e->rearmost[side][f] != fresh.rearmost[side][f])
+      if (e->sidePawnsOnFile[side][f] != fresh.sidePawnsOnFile[side][f] ||
+          e->rearmost[side][f] != fresh.rearmost[side][f])
         return 0;
   }
   for (int f = 0; f <= 9; f++)

@@ -12,10 +12,8 @@
 static void FilePawnAdvance(int file, int amount, int side) {
   for (int rank = 1; rank <= 8; rank++) {
     int s = SquareOf(file, rank);
-    if (side == White)
-      PieceSquareTable[WPawn][s] += (rank - 6) * amount;
-    else
-      PieceSquareTable[BPawn][s] += (3 - rank) * amount;
+    if (side == White) PieceSquareTable[WPawn][s] += (rank - 6) * amount;
+    else PieceSquareTable[BPawn][s] += (3 - rank) * amount;
   }
 }
 
@@ -96,8 +94,8 @@ static void MiddlegameWingPlans(const RootCounts* rc) {
   int d = PawnDifference(rc, 1, 4);
   const int* wf = rc->pawnsOnFile[White];
   const int* bf = rc->pawnsOnFile[Black];
-  if (d == -1 && Has(rc, WPawn, sq::D4) && Has(rc, BPawn, sq::D5) && Has(rc, BPawn, sq::C6) &&
-      Has(rc, BPawn, sq::B7) && !Has(rc, WPawn, sq::C5) && w >= 6 && bf[5] == 0 && wf[3] == 0) {
+  if (d == -1 && Has(rc, WPawn, sq::D4) && Has(rc, BPawn, sq::D5) && Has(rc, BPawn, sq::C6) && Has(rc, BPawn, sq::B7) &&
+      !Has(rc, WPawn, sq::C5) && w >= 6 && bf[5] == 0 && wf[3] == 0) {
     RootPatternFlags |= PatternMinorityWhite;
   } else if (d == 1 && Has(rc, BPawn, sq::D5) && Has(rc, WPawn, sq::D4) && Has(rc, WPawn, sq::C3) &&
              Has(rc, WPawn, sq::B2) && !Has(rc, BPawn, sq::C4) && b >= 6 && bf[3] == 0 && wf[5] == 0) {
@@ -198,10 +196,8 @@ static void LeverSteps(const RootCounts* rc) {
 }
 
 void ApplyPawnStructureSteps(const RootCounts* rc) {
-  if (IsEndgameLike(rc->phaseClass))
-    EndgameMajorities(rc);
-  else
-    MiddlegameWingPlans(rc);
+  if (IsEndgameLike(rc->phaseClass)) EndgameMajorities(rc);
+  else MiddlegameWingPlans(rc);
   ChainSteps(rc);
   if (PreferOpenPositions) LeverSteps(rc);
 }

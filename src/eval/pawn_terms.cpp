@@ -201,7 +201,8 @@ static void WingTerms(PawnScan* ps) {
     for (int f = 3; f <= 6; f++)
       for (int r = 4; r <= 6; r++) {
         int s = SquareOf(f, Rel(side, r));
-        if (EnemyRearRank(e, side, f - 1) <= r && EnemyRearRank(e, side, f + 1) <= r) e->outposts[side] |= SquareMask[s];
+        if (EnemyRearRank(e, side, f - 1) <= r && EnemyRearRank(e, side, f + 1) <= r)
+          e->outposts[side] |= SquareMask[s];
       }
   if (WingFixed(e, ps->board, White, 1, 2, 3)) e->flags |= PawnWhiteQueenWingFixed;
   if (WingFixed(e, ps->board, Black, 1, 2, 3)) e->flags |= PawnBlackQueenWingFixed;
@@ -246,7 +247,6 @@ void FinishPawnEntry(PawnScan* ps) {
   CentreTerms(ps);
   LockedStructure(ps);
 }
-
 
 // Support from own pieces behind the pawn and the enemy's rooks on its file.
 static int SliderSupport(const EvalNode* n, int us, int s, int* support) {

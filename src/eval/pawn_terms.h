@@ -18,9 +18,7 @@ struct PawnScan {
   int lowFile, highFile;
 };
 
-inline int IsPawn(const int8_t* board, int s, int side) {
-  return s >= 1 && s <= 64 && board[s] == (WPawn | side << 3);
-}
+inline int IsPawn(const int8_t* board, int s, int side) { return s >= 1 && s <= 64 && board[s] == (WPawn | side << 3); }
 // The enemy pawns that attack square t (t inside the board).
 inline int EnemyPawnAttackers(const int8_t* board, int t, int side) {
   int fwd = Forward(side), f = FileOf(t), n = 0;

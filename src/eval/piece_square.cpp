@@ -74,8 +74,7 @@ static void BuildKingAndPawnTables(const RootCounts* rc) {
     int majors = rc->rooks[0] + rc->rooks[1] + rc->queens[0] + rc->queens[1];
     if (majors == 0 && rc->knights[strong] == 1 && rc->bishops[strong] == 1)
       CopyBareBishopKnight(bare, rc->lastBishopDark[strong]);
-    else
-      CopyBase(bare, WKing, KingBareBase);
+    else CopyBase(bare, WKing, KingBareBase);
   }
 }
 
@@ -83,8 +82,7 @@ static void BuildQueenTables(const RootCounts* rc, int endgameLike) {
   CopyBoth(WQueen, endgameLike ? QueenEndgameBase : QueenOpeningBase);
   for (int side = White; side <= Black; side++) {
     if ((rc->phaseClass & PhaseOpening) && rc->development[side]) AddSideSquare(side, WQueen, sq::D1, 15);
-    if (RootHas(rc, side, WPawn, sq::B2) && RootHas(rc, side, WPawn, sq::C4))
-      AddSideSquare(side, WQueen, sq::B3, -10);
+    if (RootHas(rc, side, WPawn, sq::B2) && RootHas(rc, side, WPawn, sq::C4)) AddSideSquare(side, WQueen, sq::B3, -10);
   }
 }
 
@@ -291,8 +289,6 @@ void ApplyRootPatterns(const RootCounts* rc) {
   if (IsEndgameLike(rc->phaseClass)) return;
   FindPatterns(rc);
   if (RootPatternFlags & PatternStonewall) ApplyStonewall(rc);
-  if (RootPatternFlags & PatternMinorityWhite)
-    ApplyMinority(rc, White);
-  else if (RootPatternFlags & PatternMinorityBlack)
-    ApplyMinority(rc, Black);
+  if (RootPatternFlags & PatternMinorityWhite) ApplyMinority(rc, White);
+  else if (RootPatternFlags & PatternMinorityBlack) ApplyMinority(rc, Black);
 }

@@ -67,10 +67,8 @@ static int Knight(EvalNode* n, int us, int s) {
       int sameColourBishops = SquareColour[s] ? n->darkBishops[them] : n->lightBishops[them];
       v += (pawnGuarded && n->knights[them] == 0 && sameColourBishops == 0) ? 15 : 5;
     }
-    if (pawnGuarded)
-      v += 14;
-    else if (RelRank(us, s) <= 6 && EnemyPawnAt(n, us, s + fwd))
-      v += 5;
+    if (pawnGuarded) v += 14;
+    else if (RelRank(us, s) <= 6 && EnemyPawnAt(n, us, s + fwd)) v += 5;
   }
   if (n->queens[us] && WingOf(FileOf(s)) == WingOf(FileOf(n->king[them])))
     v += KnightKingWing[Abs(RankOf(s) - RankOf(n->king[them]))];
@@ -190,8 +188,7 @@ static int RookFileMiddlegame(EvalNode* n, int us, int s, int r, int f, int* att
     if (n->queen[them] && FileOf(n->queen[them]) == f) v += 12;
     if (FlankOf(f) == WingOf(kingFile) && n->queen[us] && WingOf(FileOf(n->queen[us])) == WingOf(kingFile))
       *attack += QueenOnKingWing(n, us);
-    else if (n->queen[us] && FileOf(n->queen[us]) == f && RelRank(us, n->queen[us]) < r)
-      *attack += 8;
+    else if (n->queen[us] && FileOf(n->queen[us]) == f && RelRank(us, n->queen[us]) < r) *attack += 8;
     v += 20 - e->openFiles;
     if (dk <= 2) v += 2 * n->phase[us] - 4 * dk + (FlankOf(f) ? 26 : 7);
   } else if (ownPawns == 0) {
@@ -244,10 +241,8 @@ static int RookFileEndgame(EvalNode* n, int us, int s, int r, int f) {
 static int Rook(EvalNode* n, int us, int s) {
   int f = FileOf(s), r = RelRank(us, s), attack = 0;
   int v = RookOnRank(n, us, s, r) + RooksConnected(n, us, s, r, f);
-  if (!(PhaseCode & PhaseEndgame) && !n->afterCaptures)
-    v += RookFileMiddlegame(n, us, s, r, f, &attack);
-  else
-    v += RookFileEndgame(n, us, s, r, f);
+  if (!(PhaseCode & PhaseEndgame) && !n->afterCaptures) v += RookFileMiddlegame(n, us, s, r, f, &attack);
+  else v += RookFileEndgame(n, us, s, r, f);
   n->acc[GroupPieces] += Sign(us) * attack;
   return v + DefendedOrPinned(n, us, s, 0);
 }
@@ -266,11 +261,10 @@ static int Queen(EvalNode* n, int us, int s) {
   }
   if (RelRank(us, s) != 1) {
     int below = s - fwd, side = f == 1 ? 1 : -1;
-    int count = (f == 1 || f == 8) ? OwnPawnAt(n, us, below) + OwnPawnAt(n, us, below + side) + OwnPawnAt(n, us, s + side) : 0;
-    if (count >= 2)
-      v -= 10;
-    else if (RelRank(us, s) >= 4 && OwnPawnAt(n, us, below))
-      v -= 8;
+    int count =
+        (f == 1 || f == 8) ? OwnPawnAt(n, us, below) + OwnPawnAt(n, us, below + side) + OwnPawnAt(n, us, s + side) : 0;
+    if (count >= 2) v -= 10;
+    else if (RelRank(us, s) >= 4 && OwnPawnAt(n, us, below)) v -= 8;
   }
   return v;
 }

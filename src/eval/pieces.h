@@ -6,9 +6,9 @@
 
 struct EvalTables;
 
-void EvaluatePieces(EvalNode* n);           // piece loops with the per-node pawn terms
-int PieceTerm(EvalNode* n, int us, int s);  // one knight, bishop, rook or queen, us's view
-void EvaluatePieceCorrections(EvalNode* n); // rook and blocker corrections after the loops
+void EvaluatePieces(EvalNode* n);            // piece loops with the per-node pawn terms
+int PieceTerm(EvalNode* n, int us, int s);   // one knight, bishop, rook or queen, us's view
+void EvaluatePieceCorrections(EvalNode* n);  // rook and blocker corrections after the loops
 void EvaluateBishopColours(EvalNode* n);
 
 void ClearMobilityCache(EvalTables* tables);

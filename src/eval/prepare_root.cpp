@@ -88,17 +88,14 @@ static int ClassifyRoot(const RootCounts* rc) {
   int queens = rc->queens[0] + rc->queens[1];
   int majors = rc->rooks[0] + rc->rooks[1] + queens;
   int minors = rc->knights[0] + rc->knights[1] + rc->bishops[0] + rc->bishops[1];
-  if (rc->material[White] == 0 && rc->material[Black] > PawnValue)
-    cls = PhaseWhiteBare;
-  else if (rc->material[Black] == 0 && rc->material[White] > PawnValue)
-    cls = PhaseBlackBare;
+  if (rc->material[White] == 0 && rc->material[Black] > PawnValue) cls = PhaseWhiteBare;
+  else if (rc->material[Black] == 0 && rc->material[White] > PawnValue) cls = PhaseBlackBare;
   else if (IsEndgameMaterial(queens, majors, minors, rc->nonPawn[0] + rc->nonPawn[1], rc->pawns[0] + rc->pawns[1]))
     cls = PhaseEndgame;
-  else if (rc->development[0] && rc->development[1] && rc->development[0] + rc->development[1] >= 3 &&
-           queens >= 2 && MovesPlayed() < 30)
+  else if (rc->development[0] && rc->development[1] && rc->development[0] + rc->development[1] >= 3 && queens >= 2 &&
+           MovesPlayed() < 30)
     cls = PhaseOpening;
-  else
-    cls = PhaseMiddlegame;
+  else cls = PhaseMiddlegame;
   if (rc->nonPawn[0] == 0 && rc->nonPawn[1] == 0) cls |= PhasePawnsOnly;
   return cls;
 }
@@ -163,26 +160,32 @@ static void SetOptionScalars(const RootCounts* rc) {
   int endgameLike = IsEndgameLike(rc->phaseClass);
   BishopPairBonus = 28 * OptionWeights[endgameLike ? WeightBishopPairEnd : WeightBishopPair] / 100;
   static const int base[PassedTableCount][8] = {
-      {0, 15, 22, 32, 44, 69, 93, 117}, {0, 10, 14, 20, 28, 54, 77, 101},
-      {0, 0, 0, 30, 70, 125, 175, 0},   {0, 0, 0, 21, 53, 100, 160, 0},
-      {0, 0, 0, 60, 90, 130, 190, 250}, {0, 0, 0, 60, 90, 130, 190, 250},
+      {0, 15, 22, 32, 44, 69, 93, 117}, {0, 10, 14, 20, 28, 54, 77, 101}, {0, 0, 0, 30, 70, 125, 175, 0},
+      {0, 0, 0, 21, 53, 100, 160, 0},   {0, 0, 0, 60, 90, 130, 190, 250}, {0, 0, 0, 60, 90, 130, 190, 250},
   };
   for (int t = 0; t < PassedTableCount; t++) {
     int percent = OptionWeights[(t & 1) ? WeightPassedPawns : WeightPassedPawnsEnd];
     for (int i = 0; i < 8; i++) PassedTable[t][i] = base[t][i] * percent / 100;
   }
-  if (endgameLike)
-    PieceConstants = ClassConstants{5, 24, -45, 0, 24, 7, 5};
-  else
-    PieceConstants = ClassConstants{12, 14, -30, 5, 28, 10, 7};
+  if (endgameLike) PieceConstants = ClassConstants{5, 24, -45, 0, 24, 7, 5};
+  else PieceConstants = ClassConstants{12, 14, -30, 5, 28, 10, 7};
   LazyMargin = 40 + KnowledgeOrSpeed;
 }
 
 static void AddOptionsToSignatures() {
   for (int i = 0; i < OptionWeightCount; i++) SignatureAddBoth(OptionWeights[i]);
-  const int32_t flags[] = {KnowledgeOrSpeed, PreferOpenPositions, Test1, Test2, Test3,
-                           StyleLateMoveReductions, StyleHangingReduction, StyleMultiCut,
-                           CombinationQuiesceChecks, CombinationSingular, ForwardPruning, Selectivity};
+  const int32_t flags[] = {KnowledgeOrSpeed,
+                           PreferOpenPositions,
+                           Test1,
+                           Test2,
+                           Test3,
+                           StyleLateMoveReductions,
+                           StyleHangingReduction,
+                           StyleMultiCut,
+                           CombinationQuiesceChecks,
+                           CombinationSingular,
+                           ForwardPruning,
+                           Selectivity};
   for (int32_t v : flags) SignatureAddBoth(v);
 }
 
@@ -200,20 +203,16 @@ static void SetSearchSwitches(const RootCounts* rc) {
 
   NullMoveSwitch = 1;
   NullMaterialLimitEnabled = (majors == 0 && minors <= 2) || (majors == 1 && minors <= 1) || (cls & PhaseBareKing);
-  if (!StyleMultiCut)
-    MultiCutSwitch = 0;
-  else if (!endgameLike)
-    MultiCutSwitch = 1;
-  else
-    MultiCutSwitch = pieces[0] >= 2 && pieces[1] >= 2 && phase[0] >= 6 && phase[1] >= 6 && pawns >= 7;
+  if (!StyleMultiCut) MultiCutSwitch = 0;
+  else if (!endgameLike) MultiCutSwitch = 1;
+  else MultiCutSwitch = pieces[0] >= 2 && pieces[1] >= 2 && phase[0] >= 6 && phase[1] >= 6 && pawns >= 7;
   int bothActive = 1;
   for (int side = White; side <= Black; side++)
     if (pieces[side] < 2 && rc->rooks[side] + rc->queens[side] == 0) bothActive = 0;
   HangingReductionPlyLimit = StyleHangingReduction && bothActive ? 4 : 99;
   SingularSwitch = CombinationSingular && !endgameLike;
   CheckExtensionPlyLimit = (cls & PhaseEndgame) && queens == 0 && rc->rooks[0] + rc->rooks[1] <= 2 ? 4 : 99;
-  if (ForwardPruning == 0)
-    FutilitySwitch = 0;
+  if (ForwardPruning == 0) FutilitySwitch = 0;
   else
     FutilitySwitch = !endgameLike || (pieces[0] >= 3 && pieces[1] >= 3) ||
                      (rc->queens[0] > 0 && rc->queens[1] > 0 && pieces[0] > rc->queens[0] && pieces[1] > rc->queens[1]);
@@ -248,11 +247,20 @@ static void SetEvalStamps() {
   h = MixTable(h, &KingCentralBlend[0][0], 2 * 65);
   h = MixTable(h, &KingSecondShelterBlend[0][0], 2 * 65);
   h = MixTable(h, &KingEndgameBlend[0][0], 2 * 65);
-  const int32_t scalars[] = {WinningChancesFlag, SameWingFlag, BishopPairBonus, MinorPiecesFlag,
-                             RootPawnCount[0], RootPawnCount[1], RootPatternFlags, WhiteSideTerm,
-                             PieceConstants.rookSeventhKingSeventh, PieceConstants.rookSeventhKingEighth,
-                             PieceConstants.knightNoSafeSquare, PieceConstants.rooksConnectedFirst,
-                             PieceConstants.rooksConnectedSeventh, PieceConstants.rooksOpenFile,
+  const int32_t scalars[] = {WinningChancesFlag,
+                             SameWingFlag,
+                             BishopPairBonus,
+                             MinorPiecesFlag,
+                             RootPawnCount[0],
+                             RootPawnCount[1],
+                             RootPatternFlags,
+                             WhiteSideTerm,
+                             PieceConstants.rookSeventhKingSeventh,
+                             PieceConstants.rookSeventhKingEighth,
+                             PieceConstants.knightNoSafeSquare,
+                             PieceConstants.rooksConnectedFirst,
+                             PieceConstants.rooksConnectedSeventh,
+                             PieceConstants.rooksOpenFile,
                              PieceConstants.rooksHalfOpenFile};
   h = MixTable(h, scalars, int(sizeof scalars / sizeof scalars[0]));
   for (int i = 0; i < 256; i++) h = Mix(h, EndgameAfterCaptures[i]);

@@ -39,18 +39,25 @@ extern int32_t CheckExtensionPlyLimit;
 extern int32_t FutilitySwitch;
 extern int32_t PawnEndingExtensionSwitch;
 
-extern uint64_t CentreMask[2];           // c4-f6 (White's outpost zone), c3-f5 (Black's)
-extern int32_t WinningChancesFlag;       // 0: the side ahead in pieces has no pawns to win with
-extern int32_t SameWingFlag;             // both kings on files a-c or both on f-h
+extern uint64_t CentreMask[2];      // c4-f6 (White's outpost zone), c3-f5 (Black's)
+extern int32_t WinningChancesFlag;  // 0: the side ahead in pieces has no pawns to win with
+extern int32_t SameWingFlag;        // both kings on files a-c or both on f-h
 extern int32_t BishopPairBonus;
-extern int32_t MinorPiecesFlag;          // endgame-like, few pawns, one minor each
-extern int32_t LazyMargin;               // 40 + "Knowledge or Speed"
-extern int32_t EngineSide;               // side to move at the root
-extern int32_t RootPawnCount[2];         // pawns per side at the root, -1 when five or fewer
+extern int32_t MinorPiecesFlag;   // endgame-like, few pawns, one minor each
+extern int32_t LazyMargin;        // 40 + "Knowledge or Speed"
+extern int32_t EngineSide;        // side to move at the root
+extern int32_t RootPawnCount[2];  // pawns per side at the root, -1 when five or fewer
 
 // Passed-pawn value tables, entry rank - 1 (ranks from the pawn's own side).
-enum PassedTableIndex { PassedGeneral, PassedGeneralMid, PassedConnected, PassedConnectedMid,
-                        PassedFree, PassedFreeMid, PassedTableCount };
+enum PassedTableIndex {
+  PassedGeneral,
+  PassedGeneralMid,
+  PassedConnected,
+  PassedConnectedMid,
+  PassedFree,
+  PassedFreeMid,
+  PassedTableCount
+};
 extern int32_t PassedTable[PassedTableCount][8];
 // The value of a table for a pawn on its own rank 1..8.
 inline int PassedByRank(int table, int rank) { return PassedTable[table][rank - 1]; }
@@ -76,30 +83,30 @@ extern int32_t PawnEndgameBlend[2][65];
 
 // Pattern flags found at the root (not in endgame-like classes).
 enum RootPatternFlag {
-  PatternMinorityWhite = 0x01,   // queen-side structure favouring Black's majority
+  PatternMinorityWhite = 0x01,  // queen-side structure favouring Black's majority
   PatternMinorityBlack = 0x02,
-  PatternStonewall = 0x04,       // the opponent's d4/f4 wall against the own king side
-  PatternHFile = 0x08,           // h-pawns locked with an opponent minor on g5
-  PatternAFile = 0x10,           // a-pawns locked with an opponent minor on b5
+  PatternStonewall = 0x04,  // the opponent's d4/f4 wall against the own king side
+  PatternHFile = 0x08,      // h-pawns locked with an opponent minor on g5
+  PatternAFile = 0x10,      // a-pawns locked with an opponent minor on b5
 };
 extern int32_t RootPatternFlags;
 
 // Stamps for cached evaluation data: entries made under other root tables stop matching.
-extern uint32_t EvalSignature;           // evaluation cache
-extern uint32_t PawnStamp;               // pawn-structure table
+extern uint32_t EvalSignature;  // evaluation cache
+extern uint32_t PawnStamp;      // pawn-structure table
 
 // Piece counts of the root position, shared by the steps that build the root tables.
 struct RootCounts {
   const int8_t* board;
   int pawns[2], knights[2], bishops[2], rooks[2], queens[2];
   int pawnsOnFile[2][10];
-  int lastBishopDark[2];      // colour of the square of the side's last bishop
+  int lastBishopDark[2];  // colour of the square of the side's last bishop
   int material[2], nonPawn[2];
-  int development[2];         // pieces on b1, g1, c1, f1, e1 (Black: b8, g8, c8, f8, e8)
+  int development[2];  // pieces on b1, g1, c1, f1, e1 (Black: b8, g8, c8, f8, e8)
   int king[2];
   int phaseClass;
-  int castling;               // StateFlags castling bits
-  int side;                   // side to move
+  int castling;  // StateFlags castling bits
+  int side;      // side to move
 };
 
 // Whether `side` has a piece of `kind` on the square named from White's view (mirrored

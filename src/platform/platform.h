@@ -20,7 +20,7 @@ struct ThreadClock {
   uint64_t handle;  // duplicated thread handle or clock id
   int32_t open;
 };
-int OpenThreadClock(ThreadClock* clock);           // 1 on success
+int OpenThreadClock(ThreadClock* clock);                  // 1 on success
 int64_t ThreadCpuMilliseconds(const ThreadClock* clock);  // kernel + user time; 0 when not open
 void CloseThreadClock(ThreadClock* clock);
 
@@ -53,8 +53,7 @@ inline void CpuRelax() {
 // Holds a spin lock for its scope: for a few instructions only, never across a callback.
 struct SpinHold {
   explicit SpinHold(std::atomic_flag* lock) : flag(lock) {
-    while (flag->test_and_set(std::memory_order_acquire)) {
-    }
+    while (flag->test_and_set(std::memory_order_acquire)) {}
   }
   ~SpinHold() { flag->clear(std::memory_order_release); }
   SpinHold(const SpinHold&) = delete;

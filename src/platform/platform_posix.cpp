@@ -24,9 +24,7 @@ uint32_t TickCount() {
   return uint32_t(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
 }
 
-int SetWorkingDirectory(const char* directory) {
-  return directory && directory[0] && chdir(directory) == 0;
-}
+int SetWorkingDirectory(const char* directory) { return directory && directory[0] && chdir(directory) == 0; }
 
 int ProgramDirectory(char* out, int size) {
   char path[4096];
@@ -66,8 +64,7 @@ void SetThreadPriorityLevel(int) {}
 void SleepMilliseconds(int milliseconds) {
   if (milliseconds <= 0) return;
   timespec wait{milliseconds / 1000, long(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-  }
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {}
 }
 
 int32_t ExchangeInt32(int32_t* target, int32_t value) {

@@ -39,8 +39,8 @@ int ProgramDirectory(char* out, int size) {
 
 int OpenThreadClock(ThreadClock* clock) {
   HANDLE duplicate = nullptr;
-  clock->open = DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
-                                &duplicate, 0, FALSE, DUPLICATE_SAME_ACCESS) != 0;
+  clock->open = DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &duplicate, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS) != 0;
   clock->handle = clock->open ? uint64_t(uintptr_t(duplicate)) : 0;
   return clock->open;
 }

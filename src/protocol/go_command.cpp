@@ -11,12 +11,24 @@
 #include "search/root/root_search.h"
 #include "search/search_control.h"
 
-enum GoKeyword { KeyPonder, KeyInfinite, KeyWTime, KeyBTime, KeyWInc, KeyBInc, KeyMovesToGo, KeyDepth,
-                 KeyMoveTime, KeyNodes, KeyMate, KeySearchMoves, KeyNone };
+enum GoKeyword {
+  KeyPonder,
+  KeyInfinite,
+  KeyWTime,
+  KeyBTime,
+  KeyWInc,
+  KeyBInc,
+  KeyMovesToGo,
+  KeyDepth,
+  KeyMoveTime,
+  KeyNodes,
+  KeyMate,
+  KeySearchMoves,
+  KeyNone
+};
 
-static const char* const GoKeywords[KeyNone] = {"ponder", "infinite", "wtime", "btime", "winc", "binc",
-                                                "movestogo", "depth", "movetime", "nodes", "mate",
-                                                "searchmoves"};
+static const char* const GoKeywords[KeyNone] = {"ponder",    "infinite", "wtime",    "btime", "winc", "binc",
+                                                "movestogo", "depth",    "movetime", "nodes", "mate", "searchmoves"};
 
 // The range each number is brought into, and the limit bit it sets (0 for none).
 struct NumberRule {
@@ -26,12 +38,18 @@ struct NumberRule {
 // Clocks and times up to about 24 days; nodes up to 2^50.
 constexpr int64_t MaxMilliseconds = INT32_MAX;
 static const NumberRule NumberRules[KeyNone] = {
-    {0, 0, 0},                          {0, 0, 0},
-    {0, MaxMilliseconds, LimitWhiteTime}, {0, MaxMilliseconds, LimitBlackTime},
-    {0, MaxMilliseconds, 0},            {0, MaxMilliseconds, 0},
-    {1, 100000, LimitMovesToGo},        {1, 99, LimitDepth},
-    {1, MaxMilliseconds, LimitMoveTime}, {1, int64_t(1) << 50, LimitNodes},
-    {1, 500, LimitMate},                {0, 0, 0},
+    {0, 0, 0},
+    {0, 0, 0},
+    {0, MaxMilliseconds, LimitWhiteTime},
+    {0, MaxMilliseconds, LimitBlackTime},
+    {0, MaxMilliseconds, 0},
+    {0, MaxMilliseconds, 0},
+    {1, 100000, LimitMovesToGo},
+    {1, 99, LimitDepth},
+    {1, MaxMilliseconds, LimitMoveTime},
+    {1, int64_t(1) << 50, LimitNodes},
+    {1, 500, LimitMate},
+    {0, 0, 0},
 };
 
 static GoKeyword FindKeyword(const char* word) {
@@ -70,8 +88,7 @@ static NumberForm ReadNumber(const char* word, int64_t* value) {
   NumberForm form = NumberWhole;
   if (*word == '.') {
     form = NumberWithFraction;
-    for (++word; *word >= '0' && *word <= '9'; ++word) {
-    }
+    for (++word; *word >= '0' && *word <= '9'; ++word) {}
   }
   if (*word) return NoNumber;
   *value = negative ? -n : n;
@@ -121,7 +138,8 @@ void ReadSearchRequest(char** cursor, SearchRequest* request) {
       // makes the search wait for a stop.
       NumberForm form = ReadNumber(text, &n);
       if (form == NoNumber) {
-        SendInfoString("go: '%s' needs a number, not '%.40s'; %lld is used", GoKeywords[key], text, (long long)rule.low);
+        SendInfoString("go: '%s' needs a number, not '%.40s'; %lld is used", GoKeywords[key], text,
+                       (long long)rule.low);
         n = rule.low;
       } else if (form == NumberWithFraction) {
         SendInfoString("go: %s %.24s is not a whole number; %lld is used", GoKeywords[key], text, (long long)n);

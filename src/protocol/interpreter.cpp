@@ -170,10 +170,9 @@ struct CommandEntry {
 
 // Compared exactly, in this order.
 static const CommandEntry Commands[] = {
-    {"stop", StopCommand},         {"isready", NothingCommand},    {"uci", NothingCommand},
-    {"setoption", SetOptionCommand}, {"go", GoCommand},            {"ponderhit", PonderHitCommand},
-    {"quit", QuitCommand},         {"ucinewgame", NewGameCommand}, {"debug", DebugCommand},
-    {"position", PositionCommand},
+    {"stop", StopCommand},   {"isready", NothingCommand},     {"uci", NothingCommand}, {"setoption", SetOptionCommand},
+    {"go", GoCommand},       {"ponderhit", PonderHitCommand}, {"quit", QuitCommand},   {"ucinewgame", NewGameCommand},
+    {"debug", DebugCommand}, {"position", PositionCommand},
 };
 
 int ExecuteCommand(char* line) {

@@ -20,7 +20,14 @@
 // A text option's handler reads and stores the value itself; a spin text is a number read
 // that way, listed with its default before its range.
 enum OptionKind {
-  OptionSpin, OptionCheck, OptionCombo, OptionHash, OptionThreads, OptionButton, OptionText, OptionSpinText
+  OptionSpin,
+  OptionCheck,
+  OptionCombo,
+  OptionHash,
+  OptionThreads,
+  OptionButton,
+  OptionText,
+  OptionSpinText
 };
 
 struct ComboChoice {
@@ -34,15 +41,15 @@ constexpr int32_t NoProgramDefault = INT32_MIN;
 struct OptionEntry {
   const char* name;
   OptionKind kind;
-  int32_t* targets[3] = {};            // a check or spin stores into every non-null target
-  int32_t min = 0, max = 0;            // spin, hash and threads
-  const ComboChoice* choices = nullptr;  // combo: ended by a null text
-  int32_t defaultNumber = 0;           // spin, check (1 for true), hash and threads
-  const char* defaultText = "";        // combo (the name of its default choice) and text
-  int listing = 0;                     // OptionListing bits
-  int keptOverRestart = 0;             // a new start-up leaves the value as the host set it
-  void (*press)() = nullptr;           // button
-  int32_t programDefault = NoProgramDefault;  // the kestrane program's default where it differs
+  int32_t* targets[3] = {};                     // a check or spin stores into every non-null target
+  int32_t min = 0, max = 0;                     // spin, hash and threads
+  const ComboChoice* choices = nullptr;         // combo: ended by a null text
+  int32_t defaultNumber = 0;                    // spin, check (1 for true), hash and threads
+  const char* defaultText = "";                 // combo (the name of its default choice) and text
+  int listing = 0;                              // OptionListing bits
+  int keptOverRestart = 0;                      // a new start-up leaves the value as the host set it
+  void (*press)() = nullptr;                    // button
+  int32_t programDefault = NoProgramDefault;    // the kestrane program's default where it differs
   int (*setText)(const char* value) = nullptr;  // text and spin text: as ApplyOption returns
 };
 
@@ -86,8 +93,8 @@ static int SetLearningFileOption(const char* value) {
   const char* programFile = ProgramLearningFile[0] ? ProgramLearningFile : LearningFileName;
   const char* path = (value[0] == 0 || strcmp(value, "<empty>") == 0) ? programFile : value;
   if (strlen(path) >= size_t(LearningPathSize)) {
-    SendInfoString("Learning File: a path of %d characters is too long (at most %d); nothing changed", int(strlen(path)),
-                   LearningPathSize - 1);
+    SendInfoString("Learning File: a path of %d characters is too long (at most %d); nothing changed",
+                   int(strlen(path)), LearningPathSize - 1);
     return OptionRefusedAndSaid;
   }
   char problem[120];
@@ -102,40 +109,72 @@ static int SetLearningFileOption(const char* value) {
 
 constexpr int BothLists = ListedForHost | ListedForUci;
 
-#define SPIN(label, target, low, high, start, lists, kept)                                              \
-  {.name = label, .kind = OptionSpin, .targets = {target}, .min = low, .max = high, .defaultNumber = start, \
-   .listing = lists, .keptOverRestart = kept}
+#define SPIN(label, target, low, high, start, lists, kept)                                                   \
+  {                                                                                                          \
+    .name = label, .kind = OptionSpin, .targets = {target}, .min = low, .max = high, .defaultNumber = start, \
+    .listing = lists, .keptOverRestart = kept                                                                \
+  }
 #define WEIGHT(label, index) SPIN(label, &OptionWeights[index], 25, 400, DefaultWeight, BothLists, 1)
 #define CHECK(label, start, lists, ...) \
-  {.name = label, .kind = OptionCheck, .targets = {__VA_ARGS__}, .max = 1, .defaultNumber = start, .listing = lists}
-#define COMBO(label, choiceList, start, ...)                                                              \
-  {.name = label, .kind = OptionCombo, .targets = {__VA_ARGS__}, .choices = choiceList, .defaultText = start, \
-   .listing = BothLists}
-#define TEXT(label, handler) \
-  {.name = label, .kind = OptionText, .defaultText = "<empty>", .listing = ListedForUci, .keptOverRestart = 1, \
-   .setText = handler}
-#define BUTTON(label, button) {.name = label, .kind = OptionButton, .listing = ListedForUci, .press = button}
+  { .name = label, .kind = OptionCheck, .targets = {__VA_ARGS__}, .max = 1, .defaultNumber = start, .listing = lists }
+#define COMBO(label, choiceList, start, ...)                                                                   \
+  {                                                                                                            \
+    .name = label, .kind = OptionCombo, .targets = {__VA_ARGS__}, .choices = choiceList, .defaultText = start, \
+    .listing = BothLists                                                                                       \
+  }
+#define TEXT(label, handler)                                                                                    \
+  {                                                                                                             \
+    .name = label, .kind = OptionText, .defaultText = "<empty>", .listing = ListedForUci, .keptOverRestart = 1, \
+    .setText = handler                                                                                          \
+  }
+#define BUTTON(label, button) \
+  { .name = label, .kind = OptionButton, .listing = ListedForUci, .press = button }
 
 // In the order of the lists. Hash takes megabytes: 1 or less is ignored, more than the
 // maximum gives the maximum (which keeps megabytes x 1024 inside 32 bits); its start size
 // comes from the start-up call, the default here is the kestrane program's. The kestrane
 // program neither ponders nor learns until a GUI asks, and keeps 30 ms per move for the GUI.
 static const OptionEntry OptionTable[] = {
-    {.name = "Hash", .kind = OptionHash, .min = 2, .max = 4096, .defaultNumber = 32, .listing = ListedForUci,
+    {.name = "Hash",
+     .kind = OptionHash,
+     .min = 2,
+     .max = 4096,
+     .defaultNumber = 32,
+     .listing = ListedForUci,
      .keptOverRestart = 1},
-    {.name = "Ponder", .kind = OptionCheck, .targets = {&PonderEnabled}, .max = 1, .defaultNumber = DefaultPonder,
-     .listing = ListedForUci, .programDefault = 0},
+    {.name = "Ponder",
+     .kind = OptionCheck,
+     .targets = {&PonderEnabled},
+     .max = 1,
+     .defaultNumber = DefaultPonder,
+     .listing = ListedForUci,
+     .programDefault = 0},
     SPIN("MultiPV", &MultiPV, 1, 20, DefaultMultiPV, ListedForUci, 1),
     CHECK("UCI_Chess960", DefaultChess960Notation, ListedForUci, &Chess960Notation),
-    {.name = "Move Overhead", .kind = OptionSpin, .targets = {&MoveOverhead}, .max = 5000,
-     .defaultNumber = DefaultMoveOverhead, .listing = ListedForUci, .programDefault = 30},
+    {.name = "Move Overhead",
+     .kind = OptionSpin,
+     .targets = {&MoveOverhead},
+     .max = 5000,
+     .defaultNumber = DefaultMoveOverhead,
+     .listing = ListedForUci,
+     .programDefault = 30},
     CHECK("Keep Hash Tables", DefaultKeepHash, BothLists, &KeepHashMain, &KeepHashSecond),
-    {.name = "Position Learning", .kind = OptionCheck, .targets = {&PositionLearning}, .max = 1,
-     .defaultNumber = DefaultPositionLearning, .listing = BothLists, .programDefault = 0},
+    {.name = "Position Learning",
+     .kind = OptionCheck,
+     .targets = {&PositionLearning},
+     .max = 1,
+     .defaultNumber = DefaultPositionLearning,
+     .listing = BothLists,
+     .programDefault = 0},
     TEXT("Learning File", SetLearningFileOption),
     // Search threads: the library searches on the host's thread alone unless the host sets it.
-    {.name = "Threads", .kind = OptionThreads, .min = 1, .max = MaxSearchThreads, .defaultNumber = 1,
-     .listing = ListedForUci, .keptOverRestart = 1},
+    {.name = "Threads",
+     .kind = OptionThreads,
+     .min = 1,
+     .max = MaxSearchThreads,
+     .defaultNumber = 1,
+     .listing = ListedForUci,
+     .keptOverRestart = 1},
     TEXT("SyzygyPath", SetSyzygyPathOption),
     SPIN("SyzygyProbeDepth", &SyzygyProbeDepth, 1, 100, DefaultSyzygyProbeDepth, ListedForUci, 0),
     CHECK("Syzygy50MoveRule", DefaultSyzygy50MoveRule, ListedForUci, &Syzygy50MoveRule),
@@ -175,8 +214,13 @@ static const OptionEntry OptionTable[] = {
     BUTTON("Clear PosLearning", ClearLearningButton),
     // The engine's own tablebase files, under the names GUIs and adapters pass on.
     TEXT("NalimovPath", SetNalimovPathOption),
-    {.name = "NalimovCache", .kind = OptionSpinText, .min = NalimovCacheMinMb, .max = NalimovCacheMaxMb,
-     .defaultNumber = NalimovCacheDefaultMb, .listing = ListedForUci, .setText = SetNalimovCacheOption},
+    {.name = "NalimovCache",
+     .kind = OptionSpinText,
+     .min = NalimovCacheMinMb,
+     .max = NalimovCacheMaxMb,
+     .defaultNumber = NalimovCacheDefaultMb,
+     .listing = ListedForUci,
+     .setText = SetNalimovCacheOption},
 };
 
 #undef SPIN
@@ -222,8 +266,7 @@ static int ApplyEntry(const OptionEntry& entry, const char* value) {
         SendInfoString("Threads: %d search threads from the next search on (a search is running)", int(number));
       else if (running < number)
         SendInfoString("Threads: %d of %d search threads (memory is short)", running, int(number));
-      else
-        SendInfoString("Threads: %d search threads", running);
+      else SendInfoString("Threads: %d search threads", running);
       return 1;
     }
     case OptionCheck:
@@ -246,10 +289,8 @@ static int ApplyEntry(const OptionEntry& entry, const char* value) {
       }
       return 0;
     case OptionText:
-    case OptionSpinText:
-      return entry.setText(value);
-    case OptionButton:
-      return 0;
+    case OptionSpinText: return entry.setText(value);
+    case OptionButton: return 0;
   }
   return 0;
 }
@@ -323,12 +364,8 @@ static int FormatOptionLine(const OptionEntry& entry, int audience, char* text, 
       for (const ComboChoice* choice = entry.choices; choice->text; ++choice)
         n += snprintf(text + n, room(), " var %s", choice->text);
       break;
-    case OptionButton:
-      n += snprintf(text + n, room(), "button");
-      break;
-    case OptionText:
-      n += snprintf(text + n, room(), "string default %s", entry.defaultText);
-      break;
+    case OptionButton: n += snprintf(text + n, room(), "button"); break;
+    case OptionText: n += snprintf(text + n, room(), "string default %s", entry.defaultText); break;
     case OptionSpinText:
       n += snprintf(text + n, room(), "spin default %d min %d max %d", int(entry.defaultNumber), int(entry.min),
                     int(entry.max));

@@ -109,8 +109,7 @@ static void SendRootMove(const Position* pos, int depth, int number, int count, 
   }
 }
 
-static void SendLine(Position* pos, int rank, int depth, int elapsed, int score, int bound,
-                     const char* variation) {
+static void SendLine(Position* pos, int rank, int depth, int elapsed, int score, int bound, const char* variation) {
   LineBuffer line{};
   if (MultiPV == 1) Append(&line, "info ");
   int selDepth = SelectiveDepth(pos, depth);
@@ -170,5 +169,5 @@ static void SendRootTablebase(const char* text) { SendInfoString("tablebase: %s"
 
 static void SendNotice(const char* text) { SendInfoString("%s", text); }
 
-const SearchReports InterpreterReports = {SendRootMove, SendLine,          SendSearchEnd, SendPeriodicNodes,
-                                          SendRootTablebase, SendNotice};
+const SearchReports InterpreterReports = {SendRootMove,      SendLine,          SendSearchEnd,
+                                          SendPeriodicNodes, SendRootTablebase, SendNotice};

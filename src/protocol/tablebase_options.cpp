@@ -86,8 +86,8 @@ int SetSyzygyPathOption(const char* value) {
   SyzygyFileReport report;
   const int men = SyzygyUsePaths(paths, &report);
   if (report.problem[0])
-    SendInfoString("SyzygyPath: %d entries or files left out, the first: %.200s", report.skippedEntries + report.rejected,
-                   report.problem);
+    SendInfoString("SyzygyPath: %d entries or files left out, the first: %.200s",
+                   report.skippedEntries + report.rejected, report.problem);
   if (men > 0) SendInfoString("Syzygy: tables of up to %d pieces found", men);
   else SendInfoString("Syzygy: no tables found");
   return 1;

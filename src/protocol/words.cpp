@@ -48,7 +48,6 @@ int32_t ParseDecimal(const char* text) {
 static int LowerAscii(int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 int EqualsNoCase(const char* a, const char* b) {
-  for (; *a && LowerAscii(uint8_t(*a)) == LowerAscii(uint8_t(*b)); ++a, ++b) {
-  }
+  for (; *a && LowerAscii(uint8_t(*a)) == LowerAscii(uint8_t(*b)); ++a, ++b) {}
   return *a == 0 && *b == 0;
 }

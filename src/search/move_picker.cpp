@@ -11,7 +11,8 @@ constexpr int32_t KillerThreshold = 0x7FFFFE0A;  // only the current ply's kille
 constexpr int32_t QuiesceCaptureThreshold = -100;
 
 int IsStoredMoveSound(const Position* pos, const PlyState* node, Move move) {
-  return move != 0 && PieceSide(MovePiece(move)) == node->side && IsMovePlausible(move, pos->board, node->flags, &pos->castling);
+  return move != 0 && PieceSide(MovePiece(move)) == node->side &&
+         IsMovePlausible(move, pos->board, node->flags, &pos->castling);
 }
 
 Move NextMove(Position* pos, PlyState* node) {
@@ -50,8 +51,7 @@ Move NextMove(Position* pos, PlyState* node) {
       if (move) return move;
       node->moveStage = 5;
       [[fallthrough]];
-    default:
-      return PickBest(AnyScore, node->quietBase);
+    default: return PickBest(AnyScore, node->quietBase);
   }
 }
 
@@ -61,8 +61,8 @@ Move NextMove(Position* pos, PlyState* node) {
 static bool WantQuietChecks(const PlyState* node, int qdepth) {
   if (qdepth >= 0 && node->attackFlag) return true;
   if (node->ply < 6) return false;
-  return node[-6].checkCount[node->side] >= 1 && (node[-1].flags & InCheckFlag) &&
-         (node[-3].flags & InCheckFlag) && (node[-5].flags & InCheckFlag);
+  return node[-6].checkCount[node->side] >= 1 && (node[-1].flags & InCheckFlag) && (node[-3].flags & InCheckFlag) &&
+         (node[-5].flags & InCheckFlag);
 }
 
 Move NextQuiesceMove(Position* pos, PlyState* node, int qdepth) {

@@ -72,8 +72,7 @@ int HasTwoFreePawnPushes(const Position* pos, const PlyState* node) {
     const int sq = pos->pieceList[side][i];
     if (sq == CapturedMark || pos->board[sq] != pawn) continue;
     const int push = PawnAhead[side][sq];
-    if (push && pos->board[push] == 0 && !pos->attacks[side ^ 1].cell[push].count && ++free >= 2)
-      return 1;
+    if (push && pos->board[push] == 0 && !pos->attacks[side ^ 1].cell[push].count && ++free >= 2) return 1;
   }
   return 0;
 }

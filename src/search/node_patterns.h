@@ -45,9 +45,7 @@ int ComputeExtension(const Position* pos, const PlyState* node, int depth, int a
 int IsRepetition(const Position* pos, const uint32_t* irreversible, uint32_t key, int count);
 
 // Plies since the last irreversible move (the fifty-move distance).
-inline int ReversiblePlies(const Position* pos, const PlyState* ps) {
-  return int(pos->keyPtr - ps->irreversible);
-}
+inline int ReversiblePlies(const Position* pos, const PlyState* ps) { return int(pos->keyPtr - ps->irreversible); }
 
 // The score of a repeated position: 0, or a small edge that grows with the ply for the side
 // giving the checks (-(ply >> RepetitionShift) when the side to move is in check here,

@@ -19,7 +19,6 @@
 #include "search/tablebase_search.h"
 #include "search/time_control.h"
 
-
 static bool IsQuiet(Move move) { return (move & MoveTacticalMask) == 0; }
 static bool IsOrdinary(int score) { return score > -MateThreshold && score < MateThreshold; }
 
@@ -39,7 +38,8 @@ static bool OpponentLeftHanging(const Position* pos, const PlyState* node) {
   if (!last || (last & MoveNull)) return false;
   const int side = node->side, to = MoveTo(last);
   if (!pos->attacks[side].cell[to].count || pos->attacks[side ^ 1].cell[to].count) return false;
-  if ((last & MoveCaptureMask) && PieceValue[MovePiece(last)] <= PieceValue[MoveCaptured(last)] + HangingCaptureMargin) return false;
+  if ((last & MoveCaptureMask) && PieceValue[MovePiece(last)] <= PieceValue[MoveCaptured(last)] + HangingCaptureMargin)
+    return false;
   return pos->attacks[side ^ 1].cell[pos->pieceList[side][0]].count < 2;
 }
 
@@ -77,7 +77,8 @@ static FirstMoveResult SearchNodeFirstMove(Position* pos, PlyState* node, NodeFr
     f->bestScore = SearchChild(pos, child, f->alpha, f->beta, f->depth - 1, f->extensionCount);
   }
   UnmakeMove(pos, node);
-  if (f->entryDeep && EntryIsLower(f->entry) && EntryScore(f->entry) > f->bestScore) f->bestScore = EntryScore(f->entry);
+  if (f->entryDeep && EntryIsLower(f->entry) && EntryScore(f->entry) > f->bestScore)
+    f->bestScore = EntryScore(f->entry);
   f->bestMove = move;
   if (f->bestScore > f->alpha) f->alpha = f->bestScore;
   return f->bestScore >= f->beta ? FirstMoveCutoff : FirstMoveSearched;
@@ -89,7 +90,8 @@ static FirstMoveResult SearchNodeFirstMove(Position* pos, PlyState* node, NodeFr
 static bool LaterMoveBetter(Position* pos, PlyState* node, PlyState* child, Move move, const NodeFrame* f, int depth,
                             bool reducedFirst, int* score) {
   if (reducedFirst) {
-    const int s = SearchChild(pos, child, f->alpha, f->alpha + 1, std::max(depth - LateMoveReduction, 0), f->extensionCount);
+    const int s =
+        SearchChild(pos, child, f->alpha, f->alpha + 1, std::max(depth - LateMoveReduction, 0), f->extensionCount);
     if (SearchStopped(pos) || s <= f->bestScore) return false;
   }
   *score = SearchChild(pos, child, f->alpha, f->alpha + 1, depth, f->extensionCount);
@@ -208,8 +210,9 @@ static void UpdateKillersAndHistory(Position* pos, const PlyState* node, const N
 
 static bool SingularTestApplies(const Position* pos, const PlyState* node, const NodeFrame* f) {
   const int plyLimit = f->bestMove & MoveTacticalMask ? pos->search.singularPlyLimit / 2 : pos->search.singularPlyLimit;
-  return f->singularTest && SingularSwitch && f->bestMove && f->depth > SideSearchMinDepth && pos->search.singularDepth + pos->search.verifyDepth == 0 &&
-         !node->hangingFlag && IsOrdinary(f->bestScore) && pos->search.nullDepth + f->ext == 0 && node->ply < plyLimit;
+  return f->singularTest && SingularSwitch && f->bestMove && f->depth > SideSearchMinDepth &&
+         pos->search.singularDepth + pos->search.verifyDepth == 0 && !node->hangingFlag && IsOrdinary(f->bestScore) &&
+         pos->search.nullDepth + f->ext == 0 && node->ply < plyLimit;
 }
 
 // A tablebase hit is counted, and brings the next clock check nearer (probes take time).
@@ -235,7 +238,8 @@ static bool ScoreWithoutSearch(Position* pos, PlyState* node, NodeFrame* f, int 
     f->fiftyPending = true;
   }
   if (node->menCount <= TablebasePieceLimit &&
-      (((LastMove(node) & MoveTacticalMask) && ply <= pos->search.rootDepth - TablebaseDepthCut) || (ply == 2 && !f->fiftyPending))) {
+      (((LastMove(node) & MoveTacticalMask) && ply <= pos->search.rootDepth - TablebaseDepthCut) ||
+       (ply == 2 && !f->fiftyPending))) {
     const int result = TimedTablebaseProbe(pos, node);
     if (result != NoTablebaseScore) {
       *score = TablebaseHit(pos, result > 0 ? result - ply : result < 0 ? result + ply : TablebaseDrawScore(node));
@@ -321,7 +325,8 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
       const FirstMoveResult first = SearchNodeFirstMove(pos, node, &f);
       if (SearchStopped(pos)) return 0;
       if (first == NodeFinished) return Leave(node, f.bestScore);
-      if (first == FirstMoveSearched && !disagreementDone && f.depth > SideSearchMinDepth && (node->flags & HashLowerFlag)) {
+      if (first == FirstMoveSearched && !disagreementDone && f.depth > SideSearchMinDepth &&
+          (node->flags & HashLowerFlag)) {
         disagreementDone = true;
         HashDisagreementSearch(pos, node, &f);
         if (SearchStopped(pos)) return 0;
@@ -420,7 +425,8 @@ int Quiesce(Position* pos, PlyState* node, int alpha, int beta, int qdepth) {
     if (pruning) {
       if (move & MoveTacticalMask) {
         const int captured = PieceValue[MoveCaptured(move)];
-        const int gain = MovePromotion(move) ? captured + PieceValue[MovePromotion(move)] + eval : captured + eval + QuiesceCaptureMargin;
+        const int gain = MovePromotion(move) ? captured + PieceValue[MovePromotion(move)] + eval
+                                             : captured + eval + QuiesceCaptureMargin;
         if (gain < alpha && !GivesDirectCheck(pos, node, move)) {
           if (gain > best) {
             best = gain;
@@ -451,8 +457,7 @@ int Quiesce(Position* pos, PlyState* node, int alpha, int beta, int qdepth) {
       StoreQuiesceEntry(side, node->key1, node->key2, node->bestMove, std::max(best, -BoundClamp), qdepth, FlagUpper);
     else if (best >= beta)
       StoreQuiesceEntry(side, node->key1, node->key2, node->bestMove, std::min(best, BoundClamp), qdepth, FlagLower);
-    else
-      StoreQuiesceEntry(side, node->key1, node->key2, node->bestMove, ScoreToTrans(best, ply), qdepth, 0);
+    else StoreQuiesceEntry(side, node->key1, node->key2, node->bestMove, ScoreToTrans(best, ply), qdepth, 0);
   }
   return node->score = best;
 }

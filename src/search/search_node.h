@@ -35,18 +35,18 @@ constexpr uint32_t PlySearchBits = ThreatFlag | HashUpperFlag | HashLowerFlag | 
 
 struct NodeFrame {
   int alpha, beta;
-  int alphaIn;          // alpha as the node was entered
+  int alphaIn;  // alpha as the node was entered
   int depth;
-  int ext;              // from ComputeExtension
-  int singularExt;      // 1 once the node is extended for a singular move
-  int extensionCount;   // threat extensions on the line
-  int lazy;             // lazyEval of the node
+  int ext;             // from ComputeExtension
+  int singularExt;     // 1 once the node is extended for a singular move
+  int extensionCount;  // threat extensions on the line
+  int lazy;            // lazyEval of the node
   int futilityBase;
   bool inCheck;
-  bool fiftyPending;    // in check at the fifty-move limit: 0 with a legal move, else mated
-  bool futile;          // moves that cannot reach alpha are not searched
-  bool entryDeep;       // the table entry was trusted, deep enough and usable for a cut-off
-  bool singularTest;    // the singular test may still run
+  bool fiftyPending;  // in check at the fifty-move limit: 0 with a legal move, else mated
+  bool futile;        // moves that cannot reach alpha are not searched
+  bool entryDeep;     // the table entry was trusted, deep enough and usable for a cut-off
+  bool singularTest;  // the singular test may still run
   TransEntry entry;
   int bestScore;
   Move bestMove;
@@ -60,10 +60,8 @@ struct NodeFrame {
 inline void PrefetchChild(const Position* pos, const PlyState* node, Move move, bool quiesceChild = false) {
   if (move & (MoveCastle | MoveEnPassant | MoveNull)) return;
   const uint32_t key1 = ChildKey1(node, move);
-  if (quiesceChild)
-    __builtin_prefetch(TransSlotA(node->side ^ 1, key1));
-  else
-    PrefetchTransSlots(node->side ^ 1, key1);
+  if (quiesceChild) __builtin_prefetch(TransSlotA(node->side ^ 1, key1));
+  else PrefetchTransSlots(node->side ^ 1, key1);
   PrefetchEvaluation(node->side ^ 1, key1, node->flags, node->capturedKinds | CapturedKindBit[MoveCaptured(move)]);
   // A move that moves, promotes or takes a pawn leads to another pawn-table entry.
   const int mover = MovePiece(move), captured = MoveCaptured(move);

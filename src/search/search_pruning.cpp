@@ -140,7 +140,8 @@ void FindHashMove(Position* pos, PlyState* node, NodeFrame* f) {
 void HashDisagreementSearch(Position* pos, PlyState* node, NodeFrame* f) {
   pos->search.verifyDepth++;
   // The first pass goes on after the first move; later passes run the whole list again.
-  for (int depth = f->depth % 2 == 0 ? 1 : 2; depth <= f->depth - SideSearchReduction && !SearchStopped(pos); depth += 2) {
+  for (int depth = f->depth % 2 == 0 ? 1 : 2; depth <= f->depth - SideSearchReduction && !SearchStopped(pos);
+       depth += 2) {
     FindMoveAbove(pos, node, f, f->alpha, depth);
     ResetPicker(node);
   }
@@ -212,7 +213,8 @@ static bool UseTableEntry(Position* pos, PlyState* node, NodeFrame* f) {
   if (e.move2 & TransSingularBit) {
     node->flags |= SingularFlag;
     f->singularTest = false;
-    if (SingularSwitch && node->ply < pos->search.singularPlyLimit && pos->search.nullDepth + pos->search.verifyDepth + f->ext == 0) {
+    if (SingularSwitch && node->ply < pos->search.singularPlyLimit &&
+        pos->search.nullDepth + pos->search.verifyDepth + f->ext == 0) {
       f->depth++;
       f->singularExt = 1;
     }

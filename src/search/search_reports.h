@@ -89,7 +89,7 @@ constexpr int NoLineDepth = -9999;
 
 struct LineRecord {
   Move move;
-  int score;    // NoLineScore until searched
+  int score;  // NoLineScore until searched
   int bound;
   int depth;
   int elapsed;

@@ -22,17 +22,17 @@ enum SearchLimit : uint32_t {
 constexpr uint32_t EndingLimits = LimitWhiteTime | LimitBlackTime | LimitMoveTime | LimitDepth | LimitNodes | LimitMate;
 
 struct SearchRequest {
-  uint32_t given;            // SearchLimit bits
-  int32_t time[2];           // each side's clock (White 0, Black 1), ms; never negative
-  int32_t increment[2];      // ms per move; never negative
-  int32_t movesToGo;         // moves to the next time control; 0 for none
-  int32_t moveTime;          // ms, at least 1
-  int32_t depth;             // iterations, 1 to 99
-  int64_t nodes;             // at least 1
-  int32_t mate;              // moves, at least 1: the search ends once such a mate is proven
-  bool infinite;             // no clock or move time ends it; only stop (or the other limits)
-  bool ponder;               // starts pondering on the expected reply
-  int32_t lines;             // principal variations to report, at least 1
+  uint32_t given;                             // SearchLimit bits
+  int32_t time[2];                            // each side's clock (White 0, Black 1), ms; never negative
+  int32_t increment[2];                       // ms per move; never negative
+  int32_t movesToGo;                          // moves to the next time control; 0 for none
+  int32_t moveTime;                           // ms, at least 1
+  int32_t depth;                              // iterations, 1 to 99
+  int64_t nodes;                              // at least 1
+  int32_t mate;                               // moves, at least 1: the search ends once such a mate is proven
+  bool infinite;                              // no clock or move time ends it; only stop (or the other limits)
+  bool ponder;                                // starts pondering on the expected reply
+  int32_t lines;                              // principal variations to report, at least 1
   Move searchMoves[SearchMovesCapacity + 1];  // zero-terminated; empty: every legal move
 };
 

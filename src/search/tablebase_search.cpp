@@ -68,7 +68,8 @@ void ProbeRootTablebase(Position* pos, PlyState* root) {
   pos->search.tablebaseHits++;
   RootInfo.tablebaseScore = score;
   const int side = root->side;
-  if (score != 0 || RootInfo.lines > 1 || RootInfo.restricted || root->material[side] <= root->material[side ^ 1]) return;
+  if (score != 0 || RootInfo.lines > 1 || RootInfo.restricted || root->material[side] <= root->material[side ^ 1])
+    return;
   Move kept[MaxRootMoves + 1];
   if (DrawingMoves(pos, root, kept) < 2) return;
   RestrictRootMoves(&RootInfo, kept);
@@ -157,18 +158,18 @@ void RankSyzygyRoot(Position* pos, PlyState* root) {
   RestrictRootMoves(&RootInfo, kept);
   for (int i = 0; i < RootInfo.count; ++i) RootInfo.moves[i].key = RootInfo.count - i;
   RootInfo.singleMove = RootInfo.count == 1;
-  if (RootInfo.lines > 1) StartLineTable(&Lines, &RootInfo);  // lines only for the moves kept
+  if (RootInfo.lines > 1) StartLineTable(&Lines, &RootInfo);                  // lines only for the moves kept
   if (FindRootMove(&RootInfo, RootInfo.bestMove) < 0) RootInfo.bestMove = 0;  // a learned move that spoils the result
 
   const int side = root->side;
   const int rootClass = ResultClass(Probed.wdl);
-  if ((rootClass == SyzygyDraw || (Syzygy50MoveRule && (rootClass == SyzygyCursedWin || rootClass == SyzygyBlessedLoss))) &&
+  if ((rootClass == SyzygyDraw ||
+       (Syzygy50MoveRule && (rootClass == SyzygyCursedWin || rootClass == SyzygyBlessedLoss))) &&
       RootInfo.lines <= 1 && !RootInfo.restricted && root->material[side] > root->material[side ^ 1] && k >= 2)
     StopSyzygyProbes();
 
   char text[200];
-  if (rootClass == SyzygyDraw)
-    snprintf(text, sizeof text, "Syzygy: draw; %d of %d moves keep it", k, n);
+  if (rootClass == SyzygyDraw) snprintf(text, sizeof text, "Syzygy: draw; %d of %d moves keep it", k, n);
   else
     snprintf(text, sizeof text, "Syzygy: %s, %d plies to zero (a capture, pawn move or mate); %d of %d moves keep it",
              ClassText(rootClass), Probed.dtz, k, n);
@@ -198,7 +199,6 @@ int TablebaseDrawScore(const PlyState* node) {
   const int own = node->material[node->side], theirs = node->material[node->side ^ 1];
   return own > theirs ? 1 : own < theirs ? -1 : 0;
 }
-
 
 void StartSyzygySearch() { SyzygyPieceLimit = std::min<int32_t>(SyzygyProbeLimit, SyzygyLargest()); }
 

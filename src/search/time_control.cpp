@@ -13,9 +13,19 @@
 #include "search/search_request.h"
 #include "search/threads/search_threads.h"
 
-static RootTimeState TimeState = {.mode = TimeFixedDepth, .target = 0, .extra = 0, .allocated = 0, .hardLimit = 0,
-                                  .depthLimit = 3, .clockCap = INT32_MAX, .timeLeft = 0, .increment = 0,
-                                  .movesToGo = 0, .moveTimeCap = INT32_MAX, .nodeLimit = 0, .mateMoves = 0,
+static RootTimeState TimeState = {.mode = TimeFixedDepth,
+                                  .target = 0,
+                                  .extra = 0,
+                                  .allocated = 0,
+                                  .hardLimit = 0,
+                                  .depthLimit = 3,
+                                  .clockCap = INT32_MAX,
+                                  .timeLeft = 0,
+                                  .increment = 0,
+                                  .movesToGo = 0,
+                                  .moveTimeCap = INT32_MAX,
+                                  .nodeLimit = 0,
+                                  .mateMoves = 0,
                                   .analysis = 0};
 const RootTimeState& RootTime = TimeState;
 
@@ -86,9 +96,7 @@ bool InClockMode() { return TimeState.mode == TimeMovesToGo || TimeState.mode ==
 // "movestogo 0" is a whole-game clock: only a positive count selects the moves-to-go rules.
 static bool HasMovesToGo() { return TimeState.mode == TimeMovesToGo && TimeState.movesToGo > 0; }
 
-static int32_t ClampToInt(int64_t v) {
-  return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+static int32_t ClampToInt(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // The clock must never run out: whatever the budgets say, a clock search keeps a reserve for
 // latency and the move's overhead, and with almost nothing left it uses at most a quarter of
@@ -212,8 +220,7 @@ static void CalibrationRound() {
 void MeasureSpeed() {
   // A tenth of a second of table building, scaled to the rounds one second would give.
   uint32_t t0 = TickCount(), t1;
-  while ((t1 = TickCount()) == t0) {
-  }
+  while ((t1 = TickCount()) == t0) {}
   int32_t rounds = 1;
   while (TickCount() - t1 <= 100) {
     CalibrationRound();
@@ -229,8 +236,7 @@ void MeasureSpeed() {
 static void ApplyPonderHit(int32_t t) {
   if (!RootInfo.pondering || SearchMode.load(std::memory_order_relaxed) != SearchThinking) return;
   RootInfo.pondering = 0;
-  if (RootInfo.singleMove ||
-      (t >= TimeState.target + TimeState.extra && NoTroubleFlag && RootInfo.searchingFirstMove))
+  if (RootInfo.singleMove || (t >= TimeState.target + TimeState.extra && NoTroubleFlag && RootInfo.searchingFirstMove))
     StopFlag.store(1, std::memory_order_relaxed);
 }
 
@@ -257,16 +263,20 @@ void Poll(Position* pos) {
   }
   // A node-limited search polls at counts that depend on the limit alone, so it stops at the
   // same node on every machine.
-  uint64_t interval = TimeState.nodeLimit > 0 ? uint64_t(TimeState.nodeLimit) / 50 + 1 : t < 5000 ? PollInterval : uint64_t(SpeedEstimate);
+  uint64_t interval = TimeState.nodeLimit > 0 ? uint64_t(TimeState.nodeLimit) / 50 + 1
+                      : t < 5000              ? PollInterval
+                                              : uint64_t(SpeedEstimate);
   // With little left on the clock the usual interval (some milliseconds of search) would
   // overrun it: poll at least four times within the cap.
   if (InClockMode() && TimeState.clockCap < ClockCapForFinePolls)
-    interval = std::min<uint64_t>(interval, std::max<uint64_t>(uint64_t(SpeedEstimate) * uint64_t(std::max(TimeState.clockCap, 0)) / 160, 100));
+    interval = std::min<uint64_t>(
+        interval, std::max<uint64_t>(uint64_t(SpeedEstimate) * uint64_t(std::max(TimeState.clockCap, 0)) / 160, 100));
   pos->search.nextPollPoint = pos->nodeCount + interval;
   if (t >= 2000) {
     if (t - LastTablebaseCheck >= 2000) {
       LastTablebaseCheck = t;
-      if (TablebaseDepthCut < pos->search.rootDepth - 10 && int64_t(TablebaseTime) * 100 > int64_t(TablebaseTimeShare) * t)
+      if (TablebaseDepthCut < pos->search.rootDepth - 10 &&
+          int64_t(TablebaseTime) * 100 > int64_t(TablebaseTimeShare) * t)
         TablebaseDepthCut++;
     }
     ReportPeriodicNodes(pos);
@@ -275,8 +285,10 @@ void Poll(Position* pos) {
   ApplyPonderHit(t);
   if (SearchMode.load(std::memory_order_relaxed) != SearchThinking) return;
   if (pos->search.rootDepth > 4 &&
-      (t >= TimeState.hardLimit || (NoTroubleFlag && int64_t(t) >= int64_t(TimeState.allocated) + TimeState.extra + TimeState.target)))
+      (t >= TimeState.hardLimit ||
+       (NoTroubleFlag && int64_t(t) >= int64_t(TimeState.allocated) + TimeState.extra + TimeState.target)))
     StopFlag.store(1, std::memory_order_relaxed);
   // Past the reserve the clock wins over the wish to finish a shallow iteration.
-  if (InClockMode() && pos->search.rootDepth > 1 && t >= TimeState.clockCap) StopFlag.store(1, std::memory_order_relaxed);
+  if (InClockMode() && pos->search.rootDepth > 1 && t >= TimeState.clockCap)
+    StopFlag.store(1, std::memory_order_relaxed);
 }

@@ -19,9 +19,7 @@ std::atomic<uint32_t> HashfullCount{0};
 static bool TablesOwned;  // the four arrays came from the heap
 static int TransKb = 4;
 
-void AdvanceTransGeneration() {
-  TransGeneration = TransGeneration >= 31 ? 2 : TransGeneration + 1;
-}
+void AdvanceTransGeneration() { TransGeneration = TransGeneration >= 31 ? 2 : TransGeneration + 1; }
 
 void MapGenerationSignatures(uint32_t signature) {
   CurrentEvalSignature = signature;
@@ -41,12 +39,13 @@ static uint32_t ClampDepth(int depth) {
   return uint32_t(depth);
 }
 
-void StoreTransEntry(int side, uint32_t key1, uint32_t key2, Move move, uint32_t move2, int score,
-                     int depth, uint32_t flagByte) {
+void StoreTransEntry(int side, uint32_t key1, uint32_t key2, Move move, uint32_t move2, int score, int depth,
+                     uint32_t flagByte) {
   KESTRANE_ASSERT(side == 0 || side == 1);
   KESTRANE_ASSERT(score >= -MateScore && score <= MateScore);
   KESTRANE_ASSERT((move & ~MoveWordMask) == 0 && (move2 & ~(TransMove2Mask | TransSingularBit)) == 0);
-  KESTRANE_ASSERT((flagByte & ~(FlagThreat | FlagUpper | FlagLower)) == 0 && (flagByte & (FlagUpper | FlagLower)) != (FlagUpper | FlagLower));
+  KESTRANE_ASSERT((flagByte & ~(FlagThreat | FlagUpper | FlagLower)) == 0 &&
+                  (flagByte & (FlagUpper | FlagLower)) != (FlagUpper | FlagLower));
   KESTRANE_ASSERT(depth > -2 * MaxPly && depth < 2 * MaxPly);
   TransEntry* a = TransSlotA(side, key1);
   TransEntry* b = TransSlotB(side, key1);
@@ -61,8 +60,7 @@ void StoreTransEntry(int side, uint32_t key1, uint32_t key2, Move move, uint32_t
     // A permanent entry: only a result at least as deep for the same position replaces it.
     if (EntryKey(old) != key2)
       WriteTransEntry(b, key2, move, move2, PackTransData(score, d, flagByte | TransGeneration));
-    else if (d >= EntryDepth(old))
-      WriteTransEntry(a, key2, move, move2, PackTransData(score, d, flagByte | 1));
+    else if (d >= EntryDepth(old)) WriteTransEntry(a, key2, move, move2, PackTransData(score, d, flagByte | 1));
     return;
   }
   if (EntryKey(old) != key2) StoreTransSlot(b, old);
@@ -71,8 +69,7 @@ void StoreTransEntry(int side, uint32_t key1, uint32_t key2, Move move, uint32_t
   WriteTransEntry(a, key2, move, move2, PackTransData(score, d, flagByte | TransGeneration));
 }
 
-void StoreQuiesceEntry(int side, uint32_t key1, uint32_t key2, Move move, int score, int depth,
-                       uint32_t flagByte) {
+void StoreQuiesceEntry(int side, uint32_t key1, uint32_t key2, Move move, int score, int depth, uint32_t flagByte) {
   TransEntry* a = TransSlotA(side, key1);
   const TransEntry old = LoadTransSlot(a);
   const uint32_t generation = EntryGeneration(old);

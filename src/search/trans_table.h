@@ -132,12 +132,11 @@ int HashfullPermill();
 // Store by the main search with the two-table replacement. flagByte holds the bound bits
 // and the threat bit; the generation is added here. Score is stored as given (the caller
 // applies the mate adjustment or the bound clamps).
-void StoreTransEntry(int side, uint32_t key1, uint32_t key2, Move move, uint32_t move2, int score,
-                     int depth, uint32_t flagByte);
+void StoreTransEntry(int side, uint32_t key1, uint32_t key2, Move move, uint32_t move2, int score, int depth,
+                     uint32_t flagByte);
 // Store by the quiescence search: table A only, unless its entry has depth > 0 and is of the
 // current generation or generation 1.
-void StoreQuiesceEntry(int side, uint32_t key1, uint32_t key2, Move move, int score, int depth,
-                       uint32_t flagByte);
+void StoreQuiesceEntry(int side, uint32_t key1, uint32_t key2, Move move, int score, int depth, uint32_t flagByte);
 // The root's exact result after a complete iteration (table A; generation 1 kept), unless
 // table A holds a deeper entry of the current generation.
 void StoreRootEntry(int side, uint32_t key1, uint32_t key2, Move move, int score, int depth);

@@ -7,11 +7,11 @@
 struct TbBlockMap;  // the cached blocks of one record and side
 
 constexpr uint64_t MinTableCacheBytes = 1048576;
-constexpr int TbCacheBlockBytes = 8192;    // bytes of a file read into one block
-constexpr int TbCacheHeaderBytes = 32;     // per block: its header ...
-constexpr int TbCacheDataBytes = 8228;     // ... and its data block (with room to spare)
+constexpr int TbCacheBlockBytes = 8192;  // bytes of a file read into one block
+constexpr int TbCacheHeaderBytes = 32;   // per block: its header ...
+constexpr int TbCacheDataBytes = 8228;   // ... and its data block (with room to spare)
 constexpr int TbCacheBytesPerBlock = TbCacheHeaderBytes + TbCacheDataBytes;
-constexpr int TbBlocksPerPartShift = 18;   // a part of a split table holds 2^18 blocks (2 GB)
+constexpr int TbBlocksPerPartShift = 18;  // a part of a split table holds 2^18 blocks (2 GB)
 
 // Allocates up to `bytes`, halving the request while the allocation fails; returns the size
 // obtained (0 when none). Frees an older area first. The area is empty until laid out.

@@ -13,12 +13,12 @@ struct DatacompFile;  // the descriptor of one compressed file part (datacomp_re
 // its owner can tell a stream that ran out (Overran) from one that fit.
 struct BitReader {
   const uint8_t* bytes;
-  size_t size;          // bytes of input
-  size_t next;          // the next byte to load
-  uint32_t window;      // the bits not yet taken, at the top
-  int32_t room;         // bits that may still be taken before the next refill
-  uint64_t taken;       // bits taken so far
-  uint64_t limit;       // bits the input holds
+  size_t size;      // bytes of input
+  size_t next;      // the next byte to load
+  uint32_t window;  // the bits not yet taken, at the top
+  int32_t room;     // bits that may still be taken before the next refill
+  uint64_t taken;   // bits taken so far
+  uint64_t limit;   // bits the input holds
 };
 
 inline uint32_t BitReaderByte(const BitReader* r, size_t at) { return at < r->size ? r->bytes[at] : 0; }
@@ -67,10 +67,10 @@ inline bool Overran(const BitReader* r) { return r->taken > r->limit; }
 inline uint64_t BytesTaken(const BitReader* r) { return (r->taken + 7) / 8; }
 
 constexpr int DatacompMaxCodeLength = 31;
-constexpr int DatacompSymbols = 1024;     // the block code: 256 bytes and 768 matches
-constexpr int DatacompRootBits = 13;      // first-level table of the block code
+constexpr int DatacompSymbols = 1024;  // the block code: 256 bytes and 768 matches
+constexpr int DatacompRootBits = 13;   // first-level table of the block code
 constexpr int DatacompTableEntries = (1 << DatacompRootBits) + 2 * DatacompSymbols;
-constexpr int LengthCodeSymbols = 64;     // codes A and B of the code-length reader
+constexpr int LengthCodeSymbols = 64;  // codes A and B of the code-length reader
 constexpr int LengthCodeRootBits = 8;
 constexpr int LengthCodeEntries = (1 << LengthCodeRootBits) + 2 * LengthCodeSymbols;
 

@@ -10,7 +10,9 @@
 
 namespace {
 
-uint32_t BigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t BigEndian32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 constexpr uint32_t MaxBlockExponent = 16;
 constexpr uint32_t MinHeaderBytes = 84;
@@ -33,8 +35,7 @@ int StoreOffsets(DatacompFile* d, const uint32_t* offsets) {
 
 // After the per-block words: the compressed sizes, the last block's size and the distances,
 // `width` bits each (a size of 0 is the full block size); then the block code's lengths.
-int ReadPackedHeader(DatacompFile* d, const uint8_t* header, uint32_t headerBytes, uint32_t width,
-                     uint64_t fileBytes) {
+int ReadPackedHeader(DatacompFile* d, const uint8_t* header, uint32_t headerBytes, uint32_t width, uint64_t fileBytes) {
   uint32_t n = d->blockCount;
   size_t packedStart = DatacompFixedHeaderBytes + size_t(n) * 8, checkStart = headerBytes - 4;
   if (packedStart > checkStart) return DatacompBadBlockCount;
@@ -151,9 +152,7 @@ TbLock WorkLock;
 
 int AllocateDatacompWork() {
   LockTb(&WorkLock);
-  if (!WorkBuffers) {
-    WorkBuffers = new (std::nothrow) DatacompWork[WorkBufferCount]();
-  }
+  if (!WorkBuffers) { WorkBuffers = new (std::nothrow) DatacompWork[WorkBufferCount](); }
   int ok = WorkBuffers != nullptr;
   UnlockTb(&WorkLock);
   return ok;

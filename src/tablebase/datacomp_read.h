@@ -38,8 +38,7 @@ void DeleteDatacompWork(DatacompWork* work);
 
 // Reads block `block` of the file and decodes it into `out` (room for 8192 bytes).
 // Returns 0, or an error code when the block cannot be read or does not decode to its size.
-int ReadDatacompBlock(const DatacompFile* descriptor, int64_t file, uint32_t block, DatacompWork* work,
-                      uint8_t* out);
+int ReadDatacompBlock(const DatacompFile* descriptor, int64_t file, uint32_t block, DatacompWork* work, uint8_t* out);
 
 // CRC-32 with the reflected polynomial 0xEDB88320, table-driven, started from 0 and not
 // inverted at the end (the check word of compressed tablebase headers).
@@ -51,14 +50,14 @@ constexpr int DatacompDistances = 24;  // match distances per file
 
 struct DatacompFile {
   uint32_t blockCount;
-  uint32_t blockBytes;      // uncompressed bytes of every block but the last
+  uint32_t blockBytes;  // uncompressed bytes of every block but the last
   uint32_t lastBlockBytes;
   uint32_t distances[DatacompDistances];
   // Block offsets: an anchor for every sixteenth block and a 16-bit difference per block,
   // counted up from the anchor below (bit 3 of the block number clear) or down from the
   // anchor above (bit 3 set). There are blockCount + 1 offsets: the last is the file's end.
-  uint32_t* anchors;        // blockCount / 16 + 2
-  uint16_t* differences;    // blockCount + 1
+  uint32_t* anchors;      // blockCount / 16 + 2
+  uint16_t* differences;  // blockCount + 1
   int16_t table[DatacompTableEntries];
 };
 
@@ -77,7 +76,7 @@ constexpr int DatacompHeaderSizeField = 64;     // bytes of the whole header
 constexpr int DatacompExponentField = 70;       // log2 of the block size
 constexpr int DatacompDistanceCountField = 71;  // DatacompDistances
 constexpr int DatacompBlockCountField = 72;
-constexpr int DatacompConstantField = 76;       // DatacompConstant
+constexpr int DatacompConstantField = 76;  // DatacompConstant
 
 // The error codes of compressed tablebase files, one per failure point.
 // Reading the header.

@@ -21,15 +21,14 @@ constexpr int TbPawn = 1, TbKnight = 2, TbBishop = 3, TbRook = 4, TbQueen = 5;
 // `epSquare` is 0..63 or TbNoEnPassant; `flip` is 1 when the caller swapped the colours.
 constexpr int TbSquareListSize = 24;
 constexpr int32_t TbNoEnPassant = 127;
-using TbIndexRoutine = uint64_t (*)(const int32_t* white, const int32_t* black, int32_t epSquare,
-                                    int32_t flip);
+using TbIndexRoutine = uint64_t (*)(const int32_t* white, const int32_t* black, int32_t epSquare, int32_t flip);
 
 struct EndgameRecord {
   uint32_t flags;
   TbIndexRoutine indexWhite;  // White to move in the record's colours
   TbIndexRoutine indexBlack;
-  char name[8];               // lower-case piece letters, zero-padded: "kqkr"
-  uint64_t countWhite;        // number of indexes with White to move
+  char name[8];         // lower-case piece letters, zero-padded: "kqkr"
+  uint64_t countWhite;  // number of indexes with White to move
   uint64_t countBlack;
 };
 

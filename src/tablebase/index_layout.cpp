@@ -79,8 +79,7 @@ void BuildTbLayouts() {
       L = TbSideLayout{};
       L.pawns = totalPawns > 0;
       L.sideToMove = uint8_t(stm);
-      bool blackOnlyPawns = sideGroupCount[1] == 0 ||
-                            (sideGroupCount[1] == 1 && sideGroups[1][0].kind == TbPawn);
+      bool blackOnlyPawns = sideGroupCount[1] == 0 || (sideGroupCount[1] == 1 && sideGroups[1][0].kind == TbPawn);
       L.mirrorRanks = L.pawns && stm == 1 && blackOnlyPawns;
       for (int s : {stm, 1 - stm})
         for (int i = 0; i < sideGroupCount[s]; i++) L.group[L.groupCount++] = sideGroups[s][i];
@@ -135,11 +134,11 @@ struct TbPlaced {
   int own, other;                     // kings
   int sq[MaxTbGroups][MaxGroupSize];  // sorted per group
   uint64_t kings, pawns, all;
-  int ep;                             // mapped en-passant square, or -1
+  int ep;  // mapped en-passant square, or -1
 };
 
-static bool PlacePosition(const TbSideLayout& L, const int32_t* white, const int32_t* black,
-                          int32_t epSquare, int32_t flip, TbPlaced& P) {
+static bool PlacePosition(const TbSideLayout& L, const int32_t* white, const int32_t* black, int32_t epSquare,
+                          int32_t flip, TbPlaced& P) {
   const int32_t* lists[2] = {white, black};
   int own = lists[L.sideToMove][0], other = lists[1 - L.sideToMove][0];
   if (uint32_t(own) > 63 || uint32_t(other) > 63) return false;
@@ -181,9 +180,8 @@ static bool PlacePosition(const TbSideLayout& L, const int32_t* white, const int
 
 // The groups after the first (each reduced by the men placed before it), or every group of
 // the en-passant rest, in mixed radix.
-static uint64_t LaterGroups(const TbSideLayout& L, const TbPlaced& P, int from,
-                            const uint32_t* range, uint64_t skip, uint64_t pawnsBefore,
-                            uint64_t piecesBefore, uint64_t index) {
+static uint64_t LaterGroups(const TbSideLayout& L, const TbPlaced& P, int from, const uint32_t* range, uint64_t skip,
+                            uint64_t pawnsBefore, uint64_t piecesBefore, uint64_t index) {
   for (int g = from; g < L.groupCount; g++) {
     const TbGroup& grp = L.group[g];
     int v[MaxGroupSize] = {0, 0, 0}, n = 0;
@@ -191,11 +189,11 @@ static uint64_t LaterGroups(const TbSideLayout& L, const TbPlaced& P, int from,
     for (int j = 0; j < grp.size; j++) {
       int sq = P.sq[g][j];
       if (skip & Bit(sq)) continue;
-      v[n++] = grp.kind == TbPawn ? sq - 8 - Below(pawnsBefore, sq)
-                                  : sq - Below(P.kings | P.pawns | piecesBefore, sq);
+      v[n++] = grp.kind == TbPawn ? sq - 8 - Below(pawnsBefore, sq) : sq - Below(P.kings | P.pawns | piecesBefore, sq);
       placed |= Bit(sq);
     }
-    if (grp.kind == TbPawn) pawnsBefore |= placed; else piecesBefore |= placed;
+    if (grp.kind == TbPawn) pawnsBefore |= placed;
+    else piecesBefore |= placed;
     index = index * range[g] + (n > 0 ? Combine(v, n) : 0);
   }
   return index;
@@ -226,8 +224,7 @@ static uint64_t EncodeEnPassant(const TbSideLayout& L, const TbPlaced& P) {
   return L.normalCount + LaterGroups(L, P, 0, L.epRange, both, both, 0, head);
 }
 
-uint64_t TbEncode(const TbSideLayout& L, const int32_t* white, const int32_t* black,
-                  int32_t epSquare, int32_t flip) {
+uint64_t TbEncode(const TbSideLayout& L, const int32_t* white, const int32_t* black, int32_t epSquare, int32_t flip) {
   TbPlaced P;
   if (!PlacePosition(L, white, black, epSquare, flip, P)) return TbNoIndex;
   uint16_t pair = L.pawns ? TbPawnPair[P.own][P.other] : TbPawnlessPair[P.own][P.other];
@@ -249,15 +246,13 @@ uint64_t TbEncode(const TbSideLayout& L, const int32_t* white, const int32_t* bl
   for (int j = 0; j < first.size; j++) firstBits |= Bit(P.sq[0][j]);
   uint64_t head = L.firstOffsets[pair] + Combine(v, first.size);
   bool pawnFirst = first.kind == TbPawn;
-  return LaterGroups(L, P, 1, L.range, 0, pawnFirst ? firstBits : 0, pawnFirst ? 0 : firstBits,
-                     head);
+  return LaterGroups(L, P, 1, L.range, 0, pawnFirst ? firstBits : 0, pawnFirst ? 0 : firstBits, head);
 }
 
 bool TbEnPassantIsPossible(int side, uint64_t ownPawns, uint64_t otherPawns, uint64_t occupied, int32_t epSquare) {
   // The pawn that just advanced two squares stands `step` beyond the square it passed.
   int step = side == 0 ? -8 : 8;
-  if (epSquare < 0 || epSquare > 63 || (side == 0 ? epSquare >> 3 != 5 : epSquare >> 3 != 2))
-    return false;
+  if (epSquare < 0 || epSquare > 63 || (side == 0 ? epSquare >> 3 != 5 : epSquare >> 3 != 2)) return false;
   int pushed = epSquare + step, origin = epSquare - step;
   auto has = [](uint64_t set, int sq) { return (set >> sq) & 1; };
   if (!has(otherPawns, pushed) || has(occupied, epSquare) || has(occupied, origin)) return false;

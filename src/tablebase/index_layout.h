@@ -15,20 +15,20 @@ struct TbGroup {
 };
 
 struct TbSideLayout {
-  uint8_t pawns;          // pawn symmetry (file mirror, 1806 pairs) instead of the pawnless one
-  uint8_t mirrorRanks;    // the ranks are mirrored before anything else
-  uint8_t sideToMove;     // 0 White, 1 Black
+  uint8_t pawns;        // pawn symmetry (file mirror, 1806 pairs) instead of the pawnless one
+  uint8_t mirrorRanks;  // the ranks are mirrored before anything else
+  uint8_t sideToMove;   // 0 White, 1 Black
   uint8_t groupCount;
   TbGroup group[MaxTbGroups];  // in mixed-radix order
   uint8_t firstKind;           // placement kind of group 0
   const uint32_t* firstOffsets;
-  uint32_t range[MaxTbGroups];     // radix of groups 1.. in the normal area
-  uint64_t tail;                   // product of those radices
-  uint64_t normalCount;            // indexes of the normal area
-  uint8_t enPassant;               // both sides have pawns: an en-passant area follows
-  uint32_t epRange[MaxTbGroups];   // radix of every group (less its en-passant pawn) there
-  uint64_t epTail;                 // product of those radices
-  uint64_t fullCount;              // normal area plus the en-passant area
+  uint32_t range[MaxTbGroups];    // radix of groups 1.. in the normal area
+  uint64_t tail;                  // product of those radices
+  uint64_t normalCount;           // indexes of the normal area
+  uint8_t enPassant;              // both sides have pawns: an en-passant area follows
+  uint32_t epRange[MaxTbGroups];  // radix of every group (less its en-passant pawn) there
+  uint64_t epTail;                // product of those radices
+  uint64_t fullCount;             // normal area plus the en-passant area
 };
 
 // Layouts of records 1..440, both sides; a symmetric record's Black side is unused.
@@ -41,8 +41,8 @@ extern uint8_t TbPieceCounts[EndgameRecordCount][2][6];
 void BuildTbLayouts();
 
 // The index of a position for a layout: TbNoIndex when it has none.
-uint64_t TbEncode(const TbSideLayout& layout, const int32_t* white, const int32_t* black,
-                  int32_t epSquare, int32_t flip);
+uint64_t TbEncode(const TbSideLayout& layout, const int32_t* white, const int32_t* black, int32_t epSquare,
+                  int32_t flip);
 
 // Whether `side` to move can take en passant onto epSquare (0..63), given the squares of its
 // pawns, of the opponent's pawns and of every man as bit sets: the square lies where the
@@ -66,15 +66,13 @@ inline int TbPawnGroupOf(const TbSideLayout& L, int side) {
 // The index routines of the endgame table: one instantiation per record and side, each a
 // thin entry into the shared encoder with that record's layout.
 template <int Record, int Side>
-uint64_t TbRecordIndex(const int32_t* white, const int32_t* black, int32_t epSquare,
-                       int32_t flip) {
+uint64_t TbRecordIndex(const int32_t* white, const int32_t* black, int32_t epSquare, int32_t flip) {
   BuildTablebaseIndexTables();
   return TbEncode(TbLayouts[Record][Side], white, black, epSquare, flip);
 }
 
 // Black to move in a symmetric record: the colour-swapped position with White to move.
 template <int Record>
-uint64_t TbSymmetricBlackIndex(const int32_t* white, const int32_t* black, int32_t epSquare,
-                               int32_t flip) {
+uint64_t TbSymmetricBlackIndex(const int32_t* white, const int32_t* black, int32_t epSquare, int32_t flip) {
   return TbRecordIndex<Record, 0>(black, white, epSquare, flip ? 0 : 1);
 }

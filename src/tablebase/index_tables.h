@@ -22,12 +22,12 @@ constexpr bool TbIsKingPair(bool pawns, int a, int b) {
 constexpr uint8_t NoPlacement = 255;
 
 // Placement kinds: which squares a piece may take next to a king.
-constexpr int PlacePawn = 0;        // a2..h7, not the king's square
-constexpr int PlaceCheckPawn = 1;   // as PlacePawn, not where a White pawn attacks the king
+constexpr int PlacePawn = 0;       // a2..h7, not the king's square
+constexpr int PlaceCheckPawn = 1;  // as PlacePawn, not where a White pawn attacks the king
 constexpr int PlaceKnight = 2, PlaceBishop = 3, PlaceRook = 4, PlaceQueen = 5;  // no contact check
-constexpr int PlaceAnywhere = 6;    // any square but the king's
+constexpr int PlaceAnywhere = 6;                                                // any square but the king's
 constexpr int PlacementKinds = 7;
-constexpr int MaxGroupSize = 3;     // at most three alike pieces of one colour
+constexpr int MaxGroupSize = 3;  // at most three alike pieces of one colour
 
 extern uint8_t TbTranspose[64];
 extern uint8_t TbPawnMirror[64];

@@ -143,9 +143,9 @@ int ReadTableValue(int record, int tableSide, uint64_t index, int32_t* raw) {
   const int size = RegisteredEntrySize(record, tableSide);
   uint8_t entry[2];
   // Through the block cache: 8192 one-byte or 4096 two-byte entries a block.
-  const int found = size == 1
-                        ? ReadCachedBytes(record, tableSide, uint32_t(index >> 13), uint32_t(index & 8191), entry, 1)
-                        : ReadCachedBytes(record, tableSide, uint32_t(index >> 12), uint32_t(index & 4095) * 2, entry, 2);
+  const int found =
+      size == 1 ? ReadCachedBytes(record, tableSide, uint32_t(index >> 13), uint32_t(index & 8191), entry, 1)
+                : ReadCachedBytes(record, tableSide, uint32_t(index >> 12), uint32_t(index & 4095) * 2, entry, 2);
   if (found) *raw = DecodeEntry(entry, size);
   return found;
 }

@@ -23,9 +23,7 @@ static uint8_t DriveChecked[26], DriveNotReady[26];
 constexpr size_t FileNameRoom = 32;
 constexpr int LastEightThreeRecord = 110;  // names short enough for the 8.3 compressed form
 
-int TableSideOf(int record, int side) {
-  return (EndgameTable[record].flags & EndgameSymmetric) ? 0 : side;
-}
+int TableSideOf(int record, int side) { return (EndgameTable[record].flags & EndgameSymmetric) ? 0 : side; }
 
 uint64_t IndexCountOf(int record, int tableSide) {
   return tableSide == 0 ? EndgameTable[record].countWhite : EndgameTable[record].countBlack;
@@ -347,8 +345,7 @@ static int RegisterDirectory(const char* directory, size_t length) {
   // A trailing separator is kept (a backslash counts as one everywhere); otherwise one is added.
   if (name[length - 1] == '\\' || name[length - 1] == '/')
     name[length - 1] = name[length - 1] == '\\' ? PathSeparator : name[length - 1];
-  else
-    name[length++] = PathSeparator;
+  else name[length++] = PathSeparator;
   name[length] = 0;
   int highest = 0;
   for (int record = 1; record < EndgameRecordCount; ++record) {

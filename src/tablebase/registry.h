@@ -11,8 +11,8 @@
 // A 32-bit lock word: 0 free, 1 held.
 using TbLock = int32_t;
 
-void LockTb(TbLock* lock);     // waits, yielding the processor between attempts
-int TryLockTb(TbLock* lock);   // 1 when taken, 0 when another holder has it
+void LockTb(TbLock* lock);    // waits, yielding the processor between attempts
+int TryLockTb(TbLock* lock);  // 1 when taken, 0 when another holder has it
 void UnlockTb(TbLock* lock);
 
 // The registrations, the cache and the files they name are read by any number of probes at
@@ -30,15 +30,15 @@ constexpr int MaxTablebaseParts = 18;  // a split side holds at most 2^31 bytes 
 
 // One side to move of one record. A symmetric record uses side 0 only.
 struct TbFileSide {
-  char* paths[MaxTablebaseParts];        // registered file names (allocated), null when absent
-  int64_t openHandles[MaxTablebaseParts];  // platform handle + 1 of an open part; 0 when closed
+  char* paths[MaxTablebaseParts];               // registered file names (allocated), null when absent
+  int64_t openHandles[MaxTablebaseParts];       // platform handle + 1 of an open part; 0 when closed
   DatacompFile* compressed[MaxTablebaseParts];  // descriptor of a compressed part, null for a plain file
-  TbBlockMap* blockMap;                  // the side's cached blocks (block cache), null until registered
+  TbBlockMap* blockMap;                         // the side's cached blocks (block cache), null until registered
   // What the registered files turned out to be: entries of 1 or 2 bytes (0 while nothing is
   // registered), and whether they are parts named "name.0.nbw", "name.1.nbw", ...
   uint8_t entrySize;
   uint8_t split;
-  TbLock lock;                           // guards the handles
+  TbLock lock;  // guards the handles
 };
 
 struct TbRecordFiles {

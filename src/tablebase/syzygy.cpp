@@ -121,8 +121,8 @@ int SyzygyProbeWdl(const Position* pos, const PlyState* ps) {
   FillBitboards(pos, ps, &b);
   std::shared_lock<std::shared_mutex> hold(TablesLock);
   if (ps->menCount > Largest.load(std::memory_order_relaxed)) return SyzygyNoResult;
-  const unsigned result = tb_probe_wdl(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns,
-                                       0, 0, b.ep, ps->side == White);
+  const unsigned result = tb_probe_wdl(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, 0,
+                                       0, b.ep, ps->side == White);
   return result == TB_RESULT_FAILED ? SyzygyNoResult : int(result);
 }
 

@@ -11,7 +11,11 @@
 // Results for the side to move, in the library's order: a cursed win is a win that the
 // fifty-move rule turns into a draw, a blessed loss a loss it saves.
 enum SyzygyWdl : int {
-  SyzygyLoss = 0, SyzygyBlessedLoss = 1, SyzygyDraw = 2, SyzygyCursedWin = 3, SyzygyWin = 4,
+  SyzygyLoss = 0,
+  SyzygyBlessedLoss = 1,
+  SyzygyDraw = 2,
+  SyzygyCursedWin = 3,
+  SyzygyWin = 4,
   SyzygyNoResult = -1,
 };
 

@@ -116,7 +116,8 @@ static void LinkDirectory(const std::string& directory, const fs::path& linkDir,
   fs::directory_iterator it(directory, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() < 6 || (name.compare(name.size() - 5, 5, ".rtbw") != 0 && name.compare(name.size() - 5, 5, ".rtbz") != 0))
+    if (name.size() < 6 ||
+        (name.compare(name.size() - 5, 5, ".rtbw") != 0 && name.compare(name.size() - 5, 5, ".rtbz") != 0))
       continue;
     const fs::path link = linkDir / name;
     std::error_code exists;

@@ -11,11 +11,11 @@ constexpr int SyzygyProblemSize = 240;
 constexpr int SyzygyLinkDirSize = 512;
 
 struct SyzygyFileReport {
-  int directories;         // directories searched
-  int skippedEntries;      // entries that are not directories, too long, or past the limit
-  int tables;              // files linked
-  int rejected;            // table files left out
-  int largest;             // most men of a linked .rtbw file
+  int directories;                  // directories searched
+  int skippedEntries;               // entries that are not directories, too long, or past the limit
+  int tables;                       // files linked
+  int rejected;                     // table files left out
+  int largest;                      // most men of a linked .rtbw file
   char problem[SyzygyProblemSize];  // the first thing left out and why; empty when none
 };
 

@@ -26,7 +26,9 @@ constexpr int ChainDepth = 48;
 constexpr int MinSampleMatch = 3;
 constexpr uint32_t SampleBlocks = 768;
 
-uint32_t HashAt(const uint8_t* p) { return ((uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) * 2654435761u) >> (32 - HashBits); }
+uint32_t HashAt(const uint8_t* p) {
+  return ((uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) * 2654435761u) >> (32 - HashBits);
+}
 
 // Greedy parse of one block with matches at any distance found through hash chains; adds
 // the bytes each distance covers to `covered`.
@@ -100,10 +102,10 @@ namespace {
 // Costs from a position to the block's end, and the step chosen at each position.
 struct ParseState {
   uint32_t cost[DatacompLongestMatch + 1];
-  uint16_t length[DatacompLongestMatch];    // 0 for a literal
-  uint8_t slot[DatacompLongestMatch];       // the distance's place
-  uint32_t seen[DatacompLongestMatch + 1];  // the position that last priced a length
-  uint32_t run[DatacompDistances];          // match length at each distance from the position
+  uint16_t length[DatacompLongestMatch];                    // 0 for a literal
+  uint8_t slot[DatacompLongestMatch];                       // the distance's place
+  uint32_t seen[DatacompLongestMatch + 1];                  // the position that last priced a length
+  uint32_t run[DatacompDistances];                          // match length at each distance from the position
   uint8_t byPrice[DatacompLengthCodes][DatacompDistances];  // per length code, the cheapest distance first
   uint8_t codeOf[DatacompLongestMatch + 1];
   bool ready;
@@ -120,7 +122,8 @@ int ParseBlock(const uint8_t* block, uint32_t size, const uint32_t distances[Dat
   static thread_local ParseState state;
   ParseState& s = state;
   if (!s.ready) {
-    for (uint32_t length = 1; length <= DatacompLongestMatch; length++) s.codeOf[length] = uint8_t(MatchLengthCode(length));
+    for (uint32_t length = 1; length <= DatacompLongestMatch; length++)
+      s.codeOf[length] = uint8_t(MatchLengthCode(length));
     s.ready = true;
   }
   // A length is priced with the cheapest distance that matches that far, so the distances of
@@ -184,8 +187,8 @@ int ParseBlock(const uint8_t* block, uint32_t size, const uint32_t distances[Dat
       at++;
     } else {
       uint32_t length = s.length[at];
-      tokens[count++] = ParseToken{uint16_t(256 + s.slot[at] * DatacompLengthCodes + s.codeOf[length]),
-                                   uint16_t(length - 1)};
+      tokens[count++] =
+          ParseToken{uint16_t(256 + s.slot[at] * DatacompLengthCodes + s.codeOf[length]), uint16_t(length - 1)};
       at += length;
     }
   }
@@ -207,9 +210,8 @@ int UnlimitedLengths(const uint64_t* frequencies, int symbols, uint8_t* lengths)
   for (int s = 0; s < symbols; s++)
     if (frequencies[s]) leaves[count++] = s;
   // Leaves by weight (ties by symbol, for a result that does not depend on the sort).
-  std::sort(leaves, leaves + count, [&](int a, int b) {
-    return frequencies[a] != frequencies[b] ? frequencies[a] < frequencies[b] : a < b;
-  });
+  std::sort(leaves, leaves + count,
+            [&](int a, int b) { return frequencies[a] != frequencies[b] ? frequencies[a] < frequencies[b] : a < b; });
   for (int i = 0; i < count; i++) nodes[i] = {frequencies[leaves[i]], -1};
   // Two queues: the sorted leaves and the inner nodes, made in increasing weight.
   int leaf = 0, inner = count, made = count;

@@ -44,14 +44,14 @@ void CanonicalCodes(const uint8_t* lengths, int symbols, uint32_t* codes);
 // the reader takes them).
 struct BitWriter {
   uint8_t* bytes;
-  size_t size;      // whole bytes written
+  size_t size;  // whole bytes written
   size_t capacity;
   uint32_t pending;  // bits not yet written, at the bottom
   int pendingCount;
-  bool failed;       // out of memory
+  bool failed;  // out of memory
 };
 
 void StartBitWriter(BitWriter* w);
 void FreeBitWriter(BitWriter* w);
 void PutBits(BitWriter* w, uint32_t value, int count);  // 0..32 bits, the value's low ones
-void PadToByte(BitWriter* w);                             // zero bits up to a whole byte
+void PadToByte(BitWriter* w);                           // zero bits up to a whole byte

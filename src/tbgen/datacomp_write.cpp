@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t BlockExponent = 13;
 constexpr uint32_t BlockBytes = 1u << BlockExponent;
 constexpr uint64_t LargestInput = uint64_t(1) << 31;
-constexpr uint32_t EstimateBlocks = 2048;     // blocks parsed for the first estimate of the code
+constexpr uint32_t EstimateBlocks = 2048;  // blocks parsed for the first estimate of the code
 constexpr uint32_t UnseenSymbolPrice = 30 * 16;
 
 // A prefix code ready for writing: canonical codes and the bits each costs (none when the
@@ -65,7 +65,7 @@ void PutShortLengths(BitWriter* w, const uint8_t* lengths, int symbols) {
 // code B); single lengths are code A symbols of their own.
 void WriteBlockCodeLengths(BitWriter* w, const uint8_t* lengths) {
   struct Step {
-    uint8_t a, b;        // code A symbol; code B symbol of a repeat
+    uint8_t a, b;  // code A symbol; code B symbol of a repeat
     uint8_t extraBits;
     uint32_t extra;
   };
@@ -300,8 +300,9 @@ static int VerifyDatacompFile(const char* path, const uint8_t* data, uint64_t by
   DatacompFile* descriptor = nullptr;
   uint8_t* block = static_cast<uint8_t*>(malloc(DatacompBlockBytes));
   DatacompWork* work = NewDatacompWork();
-  int ok = file != NoFileHandle && block && work && ReadDatacompHeader(file, &descriptor) == 0 &&
-           uint64_t(DatacompBlockCount(descriptor) - 1) * DatacompBlockBytes + DatacompLastBlockBytes(descriptor) == bytes;
+  int ok =
+      file != NoFileHandle && block && work && ReadDatacompHeader(file, &descriptor) == 0 &&
+      uint64_t(DatacompBlockCount(descriptor) - 1) * DatacompBlockBytes + DatacompLastBlockBytes(descriptor) == bytes;
   for (uint32_t b = 0; ok && b < DatacompBlockCount(descriptor); b++) {
     uint32_t size = BlockSize(bytes, b);
     ok = ReadDatacompBlock(descriptor, file, b, work, block) == 0 &&

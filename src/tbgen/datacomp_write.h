@@ -19,8 +19,7 @@ struct DatacompWriteStats {
 
 // Compresses `bytes` bytes (1 .. 2^31) into a new buffer (*out, released with free).
 // Returns 0 or an error code of datacomp_read.h.
-int CompressDatacomp(const uint8_t* data, uint64_t bytes, uint8_t** out, uint64_t* outBytes,
-                     DatacompWriteStats* stats);
+int CompressDatacomp(const uint8_t* data, uint64_t bytes, uint8_t** out, uint64_t* outBytes, DatacompWriteStats* stats);
 // Compresses and writes a file; 1 when written, 0 with a message in `error`.
 int WriteDatacompFile(const char* path, const uint8_t* data, uint64_t bytes, DatacompWriteStats* stats, char* error,
                       size_t errorSize);

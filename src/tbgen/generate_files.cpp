@@ -16,13 +16,13 @@ namespace {
 struct FillJob {
   const GenTable* table;
   int record;
-  int side;          // the file's side to move
+  int side;  // the file's side to move
   int twoByte;
   TbIndexRoutine routine;
-  uint64_t count;    // entries of the file
+  uint64_t count;  // entries of the file
   uint8_t* buffer;
-  std::atomic<uint64_t> faults;      // legal positions without a value, or with two
-  std::atomic<uint64_t> tooLong;     // distances that do not fit one byte
+  std::atomic<uint64_t> faults;   // legal positions without a value, or with two
+  std::atomic<uint64_t> tooLong;  // distances that do not fit one byte
   std::atomic<uint64_t> firstFault;
 };
 
@@ -124,8 +124,7 @@ int WriteParts(GenSession* session, const EndgameRecord* record, int side, const
     char path[1024];
     if (record->flags & EndgameSplit)
       snprintf(path, sizeof path, "%s/%s.%c.%s", session->outDir, record->name, PartDigit(part), extension);
-    else
-      snprintf(path, sizeof path, "%s/%s.%s", session->outDir, record->name, extension);
+    else snprintf(path, sizeof path, "%s/%s.%s", session->outDir, record->name, extension);
     uint64_t from = uint64_t(part) * PartBytes, size = bytes - from < PartBytes ? bytes - from : PartBytes;
     if (parts > 1 && from >= bytes) break;
     if (session->compressed) {
@@ -177,16 +176,15 @@ int GenWriteTableFiles(GenSession* session, const GenTable* table, int longDista
     const GenWork steps[3] = {UnsetRange, ScatterRange, ClosingRange};
     const uint64_t lengths[3] = {count, table->sideSize, count};
     for (int step = 0; step < 3; step++) {
-      if (session->hooks.run)
-        session->hooks.run(session->hooks.state, steps[step], job, lengths[step]);
-      else
-        steps[step](job, 0, lengths[step]);
+      if (session->hooks.run) session->hooks.run(session->hooks.state, steps[step], job, lengths[step]);
+      else steps[step](job, 0, lengths[step]);
     }
     int ok = 1;
     if (job->faults.load() != 0) {
       snprintf(session->error, sizeof session->error,
                "%s: %llu legal positions of the file layout have no generated value (first index %llu); nothing "
-               "written", r->name, (unsigned long long)job->faults.load(), (unsigned long long)job->firstFault.load());
+               "written",
+               r->name, (unsigned long long)job->faults.load(), (unsigned long long)job->firstFault.load());
       ok = 0;
     } else if (job->tooLong.load() != 0) {
       snprintf(session->error, sizeof session->error,
@@ -242,8 +240,8 @@ int GenLoadWork(const char* workDir, GenTable* table) {
   if (!file) return 0;
   WorkHeader header;
   bool matches = fread(&header, sizeof header, 1, file) == 1 && memcmp(header.mark, WorkMark, 8) == 0 &&
-                 strncmp(header.name, table->mat.name, sizeof header.name) == 0 &&
-                 header.sideSize == table->sideSize && header.wide <= 1;
+                 strncmp(header.name, table->mat.name, sizeof header.name) == 0 && header.sideSize == table->sideSize &&
+                 header.wide <= 1;
   if (!matches) {
     fclose(file);
     return 0;
@@ -260,8 +258,7 @@ int GenLoadWork(const char* workDir, GenTable* table) {
     fclose(file);
     return -1;
   }
-  bool whole = Transfer(file, values[0], bytes, false) && Transfer(file, values[1], bytes, false) &&
-               fgetc(file) == EOF;
+  bool whole = Transfer(file, values[0], bytes, false) && Transfer(file, values[1], bytes, false) && fgetc(file) == EOF;
   fclose(file);
   if (!whole) {
     free(values[0]);
@@ -302,8 +299,7 @@ int GenSaveWork(const char* workDir, const GenTable* table, char* error, int siz
 int GenUnpark(GenSession* session, GenTable* table) {
   if (!table->parked) return 1;
   if (GenLoadWork(session->workDir, table) == 1) return 1;
-  snprintf(session->error, sizeof session->error, "%s: its work file cannot be read back into memory",
-           table->mat.name);
+  snprintf(session->error, sizeof session->error, "%s: its work file cannot be read back into memory", table->mat.name);
   return 0;
 }
 

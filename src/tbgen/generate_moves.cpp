@@ -89,13 +89,9 @@ bool AttackedBy(const GenPos* pos, uint64_t occ, int target, int color) {
 }
 
 // The king of `color` is not attacked by the other side.
-bool KingSafe(const GenPos* pos, int color) {
-  return !AttackedBy(pos, Occupancy(pos), pos->sq[color], color ^ 1);
-}
+bool KingSafe(const GenPos* pos, int color) { return !AttackedBy(pos, Occupancy(pos), pos->sq[color], color ^ 1); }
 
-bool KingSafeOn(const GenPos* pos, uint64_t occ, int color) {
-  return !AttackedBy(pos, occ, pos->sq[color], color ^ 1);
-}
+bool KingSafeOn(const GenPos* pos, uint64_t occ, int color) { return !AttackedBy(pos, occ, pos->sq[color], color ^ 1); }
 
 int ManOn(const GenPos* pos, int s) {
   for (int i = 0; i < pos->men; i++)
@@ -285,4 +281,3 @@ int GenPredecessors(const GenPos* pos, GenPos out[GenMaxMoves], int8_t movedMan[
   }
   return n;
 }
-

@@ -22,12 +22,12 @@ struct KingPairPlace {
 };
 
 struct KingPairGeometry {
-  uint16_t pair[2][64][64];  // [with pawns][White king][Black king], kings already brought home
+  uint16_t pair[2][64][64];               // [with pawns][White king][Black king], kings already brought home
   uint8_t pairKing[2][2][PawnKingPairs];  // [with pawns][colour][pair]
   // Any two king squares: the pair number after the symmetry that brings the White king
   // home, that symmetry, and whether the transposed board is a second number.
   KingPairPlace place[2][64][64];
-  uint8_t image[8][64];      // square under symmetry: bit 0 flips files, 1 ranks, 2 transposes
+  uint8_t image[8][64];  // square under symmetry: bit 0 flips files, 1 ranks, 2 transposes
 };
 
 constexpr KingPairGeometry BuildGeometry() {
@@ -214,8 +214,8 @@ int ArrangeForMaterial(const GenMaterial* mat, const GenPos* pos, int swap, GenP
   out->epMan = -1;
   for (int i = 0; i < mat->men; i++) {
     int j = 0;
-    while (j < pos->men && (used[j] || pos->sq[j] < 0 || pos->kind[j] != mat->kind[i] ||
-                            (pos->color[j] ^ swap) != mat->color[i]))
+    while (j < pos->men &&
+           (used[j] || pos->sq[j] < 0 || pos->kind[j] != mat->kind[i] || (pos->color[j] ^ swap) != mat->color[i]))
       j++;
     if (j == pos->men) return 0;
     used[j] = true;

@@ -7,8 +7,8 @@
 
 #include "tablebase/endgame_table.h"
 
-constexpr int GenMaxMen = 5;     // kings included
-constexpr int GenKing = 6;       // piece kinds TbPawn..TbQueen (endgame_table.h), then the king
+constexpr int GenMaxMen = 5;  // kings included
+constexpr int GenKing = 6;    // piece kinds TbPawn..TbQueen (endgame_table.h), then the king
 
 // Man 0 is the White king, man 1 the Black king, then White's pieces and Black's, each
 // side strongest first (queen, rook, bishop, knight, pawn).
@@ -22,12 +22,12 @@ struct GenMaterial {
 };
 
 struct GenPos {
-  int8_t sq[GenMaxMen];    // -1 once captured
+  int8_t sq[GenMaxMen];  // -1 once captured
   int8_t kind[GenMaxMen];
   int8_t color[GenMaxMen];
   int8_t men;
-  int8_t side;             // side to move
-  int8_t epMan;            // pawn that has just made a double step, -1 none
+  int8_t side;   // side to move
+  int8_t epMan;  // pawn that has just made a double step, -1 none
 };
 
 // Reads a name such as "kqkr" (kings first on each side, 3 to 5 men); 0 on a bad name.

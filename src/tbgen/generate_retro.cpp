@@ -100,8 +100,7 @@ static bool IsWin(uint16_t v) { return v != GenUndecided && v != GenBroken && ((
 
 static void NoteValue(GenJob* job, uint32_t v) {
   uint32_t seen = job->maxValue.load(std::memory_order_relaxed);
-  while (v > seen && !job->maxValue.compare_exchange_weak(seen, v, std::memory_order_relaxed)) {
-  }
+  while (v > seen && !job->maxValue.compare_exchange_weak(seen, v, std::memory_order_relaxed)) {}
 }
 
 int GenExitMaterials(const GenMaterial* mat, GenMaterial out[GenMaxExits], GenExit exits[GenMaxExits]) {

@@ -54,12 +54,12 @@ struct GenJob {
   uint8_t* pending[2];
   GenExit exits[GenMaxExits];
   int exitCount;
-  int side;                         // the array a level pass scans
-  uint32_t level;                   // plies of the values it scans
-  std::atomic<uint32_t> maxValue;   // the largest work value written so far
-  std::atomic<uint64_t> faults;     // inconsistencies met (successors without a value)
-  std::atomic<uint64_t> tooLong;    // distances beyond the table's value width
-  std::atomic<uint64_t> mismatches; // forward check: values that disagree with successors
+  int side;                          // the array a level pass scans
+  uint32_t level;                    // plies of the values it scans
+  std::atomic<uint32_t> maxValue;    // the largest work value written so far
+  std::atomic<uint64_t> faults;      // inconsistencies met (successors without a value)
+  std::atomic<uint64_t> tooLong;     // distances beyond the table's value width
+  std::atomic<uint64_t> mismatches;  // forward check: values that disagree with successors
   std::atomic<uint64_t> firstMismatch;
 };
 

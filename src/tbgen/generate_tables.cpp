@@ -69,7 +69,9 @@ static void RunPass(GenSession* session, const char* name, const char* what, dou
 
 static void InitWork(void* arg, uint64_t begin, uint64_t end) { GenInitRange(static_cast<GenJob*>(arg), begin, end); }
 static void LevelWork(void* arg, uint64_t begin, uint64_t end) { GenLevelRange(static_cast<GenJob*>(arg), begin, end); }
-static void VerifyWork(void* arg, uint64_t begin, uint64_t end) { GenVerifyRange(static_cast<GenJob*>(arg), begin, end); }
+static void VerifyWork(void* arg, uint64_t begin, uint64_t end) {
+  GenVerifyRange(static_cast<GenJob*>(arg), begin, end);
+}
 
 static void Summarise(const GenTable* table, GenSummary* summary) {
   memset(summary, 0, sizeof *summary);
@@ -93,8 +95,7 @@ static void Summarise(const GenTable* table, GenSummary* summary) {
     }
   }
   for (int side = 0; side < 2; side++)
-    if (summary->longestWin[side] > TbByteLongest || summary->longestLoss[side] > TbByteLongest)
-      summary->twoByte = 1;
+    if (summary->longestWin[side] > TbByteLongest || summary->longestLoss[side] > TbByteLongest) summary->twoByte = 1;
 }
 
 // Retrograde passes, then the forward check; 1 when the table is sound.
@@ -199,8 +200,8 @@ static int SolveWithPending(GenSession* session, GenJob* job) {
   job->pending[1] = static_cast<uint8_t*>(malloc(bytes));
   int sound = 0;
   if (!job->pending[0] || !job->pending[1]) {
-    snprintf(session->error, sizeof session->error, "%s: not enough memory for %llu positions",
-             job->table->mat.name, (unsigned long long)(2 * job->table->sideSize));
+    snprintf(session->error, sizeof session->error, "%s: not enough memory for %llu positions", job->table->mat.name,
+             (unsigned long long)(2 * job->table->sideSize));
   } else {
     sound = Solve(session, job);
   }

@@ -18,13 +18,13 @@ struct GenHooks {
 
 struct GenSummary {
   char name[8];
-  uint64_t positions[2];   // legal positions in the work numbering, per side to move
+  uint64_t positions[2];  // legal positions in the work numbering, per side to move
   uint64_t wins[2], losses[2], draws[2];
-  int longestWin[2];       // moves, per side to move
+  int longestWin[2];  // moves, per side to move
   int longestLoss[2];
-  int twoByte;             // entries do not fit one byte
-  int written;             // files were written
-  int reused;              // taken from the work directory, not solved again
+  int twoByte;  // entries do not fit one byte
+  int written;  // files were written
+  int reused;   // taken from the work directory, not solved again
   double seconds;
 };
 
@@ -34,11 +34,11 @@ struct GenSession {
   GenTable* tables[GenMaxTables];
   int count;
   GenHooks hooks;
-  const char* outDir;      // null: tables stay in memory only
-  const char* workDir;     // null: every table stays in memory; see generate_files.h
+  const char* outDir;        // null: tables stay in memory only
+  const char* workDir;       // null: every table stays in memory; see generate_files.h
   uint64_t workMinSideSize;  // smaller tables stay in memory (GenWorkMinSideSize; 0 in tests)
-  int compressed;          // files are written compressed (".nbw.emd") instead of plain
-  uint16_t byteLimit;      // values past this take two bytes (GenLongestByte; smaller in tests)
+  int compressed;            // files are written compressed (".nbw.emd") instead of plain
+  uint16_t byteLimit;        // values past this take two bytes (GenLongestByte; smaller in tests)
   void (*done)(void* state, const GenSummary* summary);
   char error[256];
 };

@@ -254,8 +254,7 @@ static int32_t ValueAfterMove(GenJob* job, Position* pos, const VerifyNode& node
     return GenLookup(job, &after);
   }
   if (PieceKind(MovePiece(move)) == WKing) {
-    if (node.enemy->cell[to].count != 0 ||
-        (node.inCheck && StaysOnCheckLine(pos, node.checkers, to, node.kingSquare)))
+    if (node.enemy->cell[to].count != 0 || (node.inCheck && StaysOnCheckLine(pos, node.checkers, to, node.kingSquare)))
       return -1;
   } else if (!KeepsKingCovered(pos, &node.enemy->cell[from], from, to, node.kingSquare) ||
              (node.inCheck && !AnswersCheck(pos, node.checkers, to, node.kingSquare))) {
@@ -306,8 +305,8 @@ void GenVerifyRange(GenJob* job, uint64_t begin, uint64_t end) {
     GenerateMoves(pos, root, GenAll, 1);
     int kingSquare = gp.sq[side] + 1;
     const AttackTable* enemy = &pos->attacks[side ^ 1];
-    const VerifyNode node{&gp, index, side, manAt, enemy, (root->flags & InCheckFlag) != 0,
-                          &enemy->cell[kingSquare], kingSquare};
+    const VerifyNode node{
+        &gp, index, side, manAt, enemy, (root->flags & InCheckFlag) != 0, &enemy->cell[kingSquare], kingSquare};
     int legal = 0;
     uint16_t best = GenUndecided;
     for (MoveEntry* list : {root->tacticalBase, root->quietBase}) {

@@ -29,7 +29,8 @@ static void Uncombine(uint64_t number, int size, int* v) {
     int low = j - 1, high = 64;  // C(low, j) = 0 <= number < C(high, j)
     while (high - low > 1) {
       int mid = (low + high) / 2;
-      if (Choose.value[mid][j] <= number) low = mid; else high = mid;
+      if (Choose.value[mid][j] <= number) low = mid;
+      else high = mid;
     }
     v[j - 1] = low;
     number -= Choose.value[low][j];
@@ -42,15 +43,15 @@ static int Unreduce(int v, int base, uint64_t taken) {
   while (taken) {
     int t = std::countr_zero(taken);
     taken &= taken - 1;
-    if (t <= sq) sq++; else break;
+    if (t <= sq) sq++;
+    else break;
   }
   return sq;
 }
 
 // Squares of groups `from`.. from their digits: pawns first (they reduce the pieces).
-static bool ResolveLaterGroups(const TbSideLayout& L, const uint64_t* digit, int from,
-                               uint64_t skipPawns, int sq[MaxTbGroups][MaxGroupSize],
-                               int* filled, uint64_t kings, uint64_t firstPieces,
+static bool ResolveLaterGroups(const TbSideLayout& L, const uint64_t* digit, int from, uint64_t skipPawns,
+                               int sq[MaxTbGroups][MaxGroupSize], int* filled, uint64_t kings, uint64_t firstPieces,
                                uint64_t firstPawns) {
   uint64_t pawnsBefore = firstPawns | skipPawns;
   for (int g = from; g < L.groupCount; g++) {
@@ -86,8 +87,7 @@ static bool ResolveLaterGroups(const TbSideLayout& L, const uint64_t* digit, int
   return true;
 }
 
-bool TbDecode(const TbSideLayout& L, uint64_t index, int32_t* white, int32_t* black,
-              int32_t* epSquare) {
+bool TbDecode(const TbSideLayout& L, uint64_t index, int32_t* white, int32_t* black, int32_t* epSquare) {
   if (L.groupCount == 0 || index >= L.fullCount) return false;
   int sq[MaxTbGroups][MaxGroupSize], filled[MaxTbGroups] = {0, 0, 0, 0};
   uint64_t digit[MaxTbGroups] = {0, 0, 0, 0};
@@ -110,8 +110,7 @@ bool TbDecode(const TbSideLayout& L, uint64_t index, int32_t* white, int32_t* bl
     sq[ownGroup][filled[ownGroup]++] = capturer;
     sq[otherGroup][filled[otherGroup]++] = captured;
     uint64_t both = Bit(captured) | Bit(capturer);
-    if (!ResolveLaterGroups(L, digit, 0, both, sq, filled, Bit(own) | Bit(other), 0, 0))
-      return false;
+    if (!ResolveLaterGroups(L, digit, 0, both, sq, filled, Bit(own) | Bit(other), 0, 0)) return false;
   } else {
     uint64_t rest = index;
     for (int g = L.groupCount - 1; g >= 1; g--) {
@@ -119,8 +118,7 @@ bool TbDecode(const TbSideLayout& L, uint64_t index, int32_t* white, int32_t* bl
       rest /= L.range[g];
     }
     int pairs = TbKingPairCount(L.pawns);
-    int pair = int(std::upper_bound(L.firstOffsets, L.firstOffsets + pairs + 1, uint32_t(rest)) -
-                   L.firstOffsets) - 1;
+    int pair = int(std::upper_bound(L.firstOffsets, L.firstOffsets + pairs + 1, uint32_t(rest)) - L.firstOffsets) - 1;
     const uint8_t(*kings)[2] = L.pawns ? TbPawnPairKings : TbPawnlessPairKings;
     own = kings[pair][0];
     other = kings[pair][1];
@@ -137,8 +135,8 @@ bool TbDecode(const TbSideLayout& L, uint64_t index, int32_t* white, int32_t* bl
     }
     filled[0] = first.size;
     bool pawnFirst = first.kind == TbPawn;
-    if (!ResolveLaterGroups(L, digit, 1, 0, sq, filled, Bit(own) | Bit(other),
-                            pawnFirst ? 0 : firstBits, pawnFirst ? firstBits : 0))
+    if (!ResolveLaterGroups(L, digit, 1, 0, sq, filled, Bit(own) | Bit(other), pawnFirst ? 0 : firstBits,
+                            pawnFirst ? firstBits : 0))
       return false;
   }
   int32_t* lists[2] = {white, black};
@@ -165,12 +163,10 @@ uint64_t TbNormalIndexCount(int record, int side) {
   return TbLayouts[record][IsSymmetric(record) ? 0 : side].normalCount;
 }
 
-bool TbIndexToPosition(int record, int side, uint64_t index, int32_t* white, int32_t* black,
-                       int32_t* epSquare) {
+bool TbIndexToPosition(int record, int side, uint64_t index, int32_t* white, int32_t* black, int32_t* epSquare) {
   if (!ValidRecordSide(record, side)) return false;
   BuildTablebaseIndexTables();
-  if (!IsSymmetric(record) || side == 0)
-    return TbDecode(TbLayouts[record][side], index, white, black, epSquare);
+  if (!IsSymmetric(record) || side == 0) return TbDecode(TbLayouts[record][side], index, white, black, epSquare);
   // Black to move in a symmetric record: the colour-swapped, rank-mirrored position.
   int32_t w[TbSquareListSize], b[TbSquareListSize], ep;
   if (!TbDecode(TbLayouts[record][0], index, w, b, &ep)) return false;
@@ -182,8 +178,7 @@ bool TbIndexToPosition(int record, int side, uint64_t index, int32_t* white, int
   return true;
 }
 
-bool TbPositionIsLegal(int record, int side, const int32_t* white, const int32_t* black,
-                       int32_t epSquare) {
+bool TbPositionIsLegal(int record, int side, const int32_t* white, const int32_t* black, int32_t epSquare) {
   if (!ValidRecordSide(record, side)) return false;
   BuildTablebaseIndexTables();
   const int32_t* lists[2] = {white, black};
@@ -207,7 +202,8 @@ bool TbPositionIsLegal(int record, int side, const int32_t* white, const int32_t
   for (int kind = TbPawn; kind <= TbQueen; kind++)
     for (int j = 0; j < TbPieceCounts[record][side][kind]; j++)
       if (GenAttacks(kind, side, lists[side][4 * kind + j], otherKing, occupied)) return false;
-  return epSquare == TbNoEnPassant || TbEnPassantIsPossible(side, sidePawns[side], sidePawns[1 - side], occupied, epSquare);
+  return epSquare == TbNoEnPassant ||
+         TbEnPassantIsPossible(side, sidePawns[side], sidePawns[1 - side], occupied, epSquare);
 }
 
 uint64_t TbDerivedIndexCount(int record, int side) {
@@ -217,8 +213,7 @@ uint64_t TbDerivedIndexCount(int record, int side) {
   const TbSideLayout& layout = TbLayouts[record][side];
   int32_t white[TbSquareListSize], black[TbSquareListSize], ep;
   for (uint64_t index = layout.fullCount; index-- > 0;) {
-    if (TbDecode(layout, index, white, black, &ep) &&
-        TbPositionIsLegal(record, side, white, black, ep))
+    if (TbDecode(layout, index, white, black, &ep) && TbPositionIsLegal(record, side, white, black, ep))
       return index + 1;
   }
   return 0;
@@ -238,6 +233,5 @@ uint32_t TbDerivedFlags(int record, uint64_t countWhite, uint64_t countBlack) {
   bool twoByte = !symmetric && !pawns && strong == 2 && weak == 2;
   uint64_t largest = countWhite > countBlack ? countWhite : countBlack;
   bool split = largest * (twoByte ? 2 : 1) > (uint64_t(1) << 31);
-  return (symmetric ? EndgameSymmetric : 0) | (twoByte ? EndgameTwoByte : 0) |
-         (split ? EndgameSplit : 0);
+  return (symmetric ? EndgameSymmetric : 0) | (twoByte ? EndgameTwoByte : 0) | (split ? EndgameSplit : 0);
 }

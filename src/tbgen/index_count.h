@@ -23,8 +23,7 @@
 
 // The position behind an index, in the record's colours with flip 0 (false for an index no
 // position maps to).
-bool TbDecode(const TbSideLayout& layout, uint64_t index, int32_t* white, int32_t* black,
-              int32_t* epSquare);
+bool TbDecode(const TbSideLayout& layout, uint64_t index, int32_t* white, int32_t* black, int32_t* epSquare);
 
 // Number of normal indexes of a side (where its en-passant area starts; the side's count
 // when it has none).
@@ -34,15 +33,13 @@ uint64_t TbNormalIndexCount(int record, int side);
 // first), with the en-passant square or TbNoEnPassant. False when no position maps to the
 // index (such indexes are holes of the range: a pawn on a king's square and the like).
 // The position may still be illegal (the side not to move in check).
-bool TbIndexToPosition(int record, int side, uint64_t index, int32_t* white, int32_t* black,
-                       int32_t* epSquare);
+bool TbIndexToPosition(int record, int side, uint64_t index, int32_t* white, int32_t* black, int32_t* epSquare);
 
 // Whether a position of a record's material, given in the record's colours, is legal with
 // `side` to move: squares 0..63 and distinct, pawns on ranks 2-7, kings apart, the side not
 // to move not in check, and an en-passant square only right after a possible double step
 // that a pawn of the side to move can take.
-bool TbPositionIsLegal(int record, int side, const int32_t* white, const int32_t* black,
-                       int32_t epSquare);
+bool TbPositionIsLegal(int record, int side, const int32_t* white, const int32_t* black, int32_t epSquare);
 
 // A side's index count derived from the indexing rule: one more than the highest index of
 // a legal position. The table's counts hold these values; a test recomputes them.

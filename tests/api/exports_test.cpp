@@ -104,7 +104,9 @@ static std::string FirstBestMove;
 
 static void CountBestMoves(const char* text) {
   if (strncmp(text, "bestmove", 8) != 0) return;
-  if (++BestMoveAnswers == 1) FirstBestMove = std::string(text + 8, strcspn(text + 8, "\n") - (strstr(text, " ponder") ? strlen(strstr(text, " ponder")) - 1 : 0));
+  if (++BestMoveAnswers == 1)
+    FirstBestMove = std::string(
+        text + 8, strcspn(text + 8, "\n") - (strstr(text, " ponder") ? strlen(strstr(text, " ponder")) - 1 : 0));
 }
 
 TEST_F(Analyse, NextBestRunsOneMoreSearchOverTheRemainingMoves) {

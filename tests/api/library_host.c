@@ -149,12 +149,12 @@ static void Check(const char* name, int ok, const char* detail) {
 static struct {
   atomic_int lines, currentMoves;
   int nodeCalls, depthCalls;
-  int lastDepth;                /* of the last information line */
+  int lastDepth; /* of the last information line */
   char firstBest[8], lastBest[8];
-  int rootMoves;                /* the root's legal move count, when the test knows it */
-  char problem[300];            /* the first malformed callback */
-  int nextBestAtDepth;          /* > 0: ask for the next best move at the first line this deep */
-  char droppedBest[8];          /* the best move when next-best was asked */
+  int rootMoves;       /* the root's legal move count, when the test knows it */
+  char problem[300];   /* the first malformed callback */
+  int nextBestAtDepth; /* > 0: ask for the next best move at the first line this deep */
+  char droppedBest[8]; /* the best move when next-best was asked */
   int linesAfterNextBest, sameBestAfter;
 } Seen;
 
@@ -225,12 +225,13 @@ static void KESTRANE_CDECL OnLine(const char* line, int32_t score) {
     if (strcmp(move, Seen.droppedBest) == 0) Seen.sameBestAfter++;
   } else if (Seen.nextBestAtDepth && Seen.lastDepth >= Seen.nextBestAtDepth) {
     strcpy(Seen.droppedBest, move);
-    Api.nextBest();  /* from inside the callback, as a GUI's button handler may */
+    Api.nextBest(); /* from inside the callback, as a GUI's button handler may */
   }
 }
 
-static const char* const StartMoves[] = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4",
-                                         "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
+static const char* const StartMoves[] = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3",
+                                         "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4",
+                                         "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
 
 static int IsStartMove(const char* move) {
   for (size_t i = 0; i < sizeof StartMoves / sizeof StartMoves[0]; ++i)
@@ -285,8 +286,7 @@ static void ActDuringSearch(void) {
 /* Searches while a second thread calls `action` once the search reports (and, when asked, has
    named a current move) and `delayMs` more have passed. Returns how long the search went on
    after the action, negative when it ended before; *actedAfter is when the action came. */
-static long SearchWhileActing(int pondering, int32_t (*action)(void), int delayMs, int waitForMoves,
-                              long* actedAfter) {
+static long SearchWhileActing(int pondering, int32_t (*action)(void), int delayMs, int waitForMoves, long* actedAfter) {
   WaitForCurrentMoves = waitForMoves;
   ActDelayMs = delayMs;
   Action = action;
@@ -302,7 +302,7 @@ static long SearchWhileActing(int pondering, int32_t (*action)(void), int delayM
 static void TimeControls(void) {
   struct {
     const char* name;
-    int kind;  /* 0 SetTime, 1 SetBlitz, 2 SetDepth */
+    int kind; /* 0 SetTime, 1 SetBlitz, 2 SetDepth */
     int a, b, c;
     long mostMs; /* the clock the search may not use up */
   } cases[] = {
@@ -390,11 +390,9 @@ static int FromStartDelayUs, AllowedMs;
 static atomic_int Rescued;
 
 static void ActFromStart(void) {
-  while (!atomic_load(&CallStarting)) {
-  }
+  while (!atomic_load(&CallStarting)) {}
   double start = NowUs();
-  while (NowUs() - start < FromStartDelayUs) {
-  }
+  while (NowUs() - start < FromStartDelayUs) {}
   ActedAt = NowMs();
   Action();
   while (!atomic_load(&CallEndedAt)) {

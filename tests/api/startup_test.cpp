@@ -122,13 +122,9 @@ TEST_F(HashOption, MegabytesAreClampedAndSplit) {
     int transKb, evalKb;  // after the command
     bool accepted;
   } cases[] = {
-      {"2", 3277, 819, true},  // 2 MB is below the 4 MB floor
-      {"8", 6554, 1638, true},
-      {"1", 6554, 1638, false},  // 1 MB or less is refused
-      {"0", 6554, 1638, false},
-      {"-50", 6554, 1638, false},
-      {"x", 6554, 1638, false},
-      {"5", 4096, 1024, true},
+      {"2", 3277, 819, true},                              // 2 MB is below the 4 MB floor
+      {"8", 6554, 1638, true},  {"1", 6554, 1638, false},  // 1 MB or less is refused
+      {"0", 6554, 1638, false}, {"-50", 6554, 1638, false}, {"x", 6554, 1638, false}, {"5", 4096, 1024, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);

@@ -44,9 +44,9 @@ std::string Placement(const int8_t* board) {
 
 struct CastlingFieldCase {
   const char* fen;
-  uint32_t flags;           // 0 with problem set: refused
-  const char* rooks[4];     // White king side, White queen side, Black king side, Black queen side
-  const char* problem;      // a word of the refusal, or null
+  uint32_t flags;        // 0 with problem set: refused
+  const char* rooks[4];  // White king side, White queen side, Black king side, Black queen side
+  const char* problem;   // a word of the refusal, or null
 };
 
 class CastlingFields : public ::testing::TestWithParam<CastlingFieldCase> {};
@@ -76,15 +76,20 @@ INSTANTIATE_TEST_SUITE_P(
     Chess960, CastlingFields,
     ::testing::Values(
         // File letters and X-FEN name the same rooks.
-        CastlingFieldCase{"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1", 0x3C0, {"h1", "f1", "h8", "f8"}, nullptr},
-        CastlingFieldCase{"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1", 0x3C0, {"h1", "f1", "h8", "f8"}, nullptr},
-        CastlingFieldCase{"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w Hfk - 0 1", 0x2C0, {"h1", nullptr, "h8", "f8"}, nullptr},
+        CastlingFieldCase{
+            "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1", 0x3C0, {"h1", "f1", "h8", "f8"}, nullptr},
+        CastlingFieldCase{
+            "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1", 0x3C0, {"h1", "f1", "h8", "f8"}, nullptr},
+        CastlingFieldCase{
+            "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w Hfk - 0 1", 0x2C0, {"h1", nullptr, "h8", "f8"}, nullptr},
         CastlingFieldCase{StartFen, 0x3C0, {"h1", "a1", "h8", "a8"}, nullptr},
         // An inner rook needs its file; K takes the outermost one.
         CastlingFieldCase{"4k3/8/8/8/8/8/8/4K1RR w G - 0 1", WhiteKingSide, {"g1"}, nullptr},
         CastlingFieldCase{"4k3/8/8/8/8/8/8/4K1RR w K - 0 1", WhiteKingSide, {"h1"}, nullptr},
-        CastlingFieldCase{"rr2k3/8/8/8/8/8/8/4K3 w b - 0 1", BlackQueenSide, {nullptr, nullptr, nullptr, "b8"}, nullptr},
-        CastlingFieldCase{"rr2k3/8/8/8/8/8/8/4K3 w q - 0 1", BlackQueenSide, {nullptr, nullptr, nullptr, "a8"}, nullptr},
+        CastlingFieldCase{
+            "rr2k3/8/8/8/8/8/8/4K3 w b - 0 1", BlackQueenSide, {nullptr, nullptr, nullptr, "b8"}, nullptr},
+        CastlingFieldCase{
+            "rr2k3/8/8/8/8/8/8/4K3 w q - 0 1", BlackQueenSide, {nullptr, nullptr, nullptr, "a8"}, nullptr},
         // A king beside its rook, and the same rook named twice.
         CastlingFieldCase{"4k3/8/8/8/8/8/8/RK4R1 w AG - 0 1", 0x300, {"g1", "a1"}, nullptr},
         CastlingFieldCase{"4k3/8/8/8/8/8/8/4K2R w KH - 0 1", WhiteKingSide, {"h1"}, nullptr},
@@ -131,8 +136,8 @@ class Chess960Game : public ::testing::Test {
 
 struct CastlingCase {
   const char* fen;
-  const char* text;       // in Chess960 notation
-  const char* after;      // placement after the castling
+  const char* text;   // in Chess960 notation
+  const char* after;  // placement after the castling
   uint32_t rightsAfter;
 };
 
@@ -169,13 +174,14 @@ TEST_P(CastlingMoves, EndOnTheStandardSquares) {
 INSTANTIATE_TEST_SUITE_P(
     Chess960, CastlingMoves,
     ::testing::Values(
-        CastlingCase{"4k3/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1", "4k3/8/8/8/8/8/8/5RK1", 0},      // king and rook swap
-        CastlingCase{"4k3/8/8/8/8/8/8/2RK4 w C - 0 1", "d1c1", "4k3/8/8/8/8/8/8/2KR4", 0},      // the same on the queen side
-        CastlingCase{"4k3/8/8/8/8/8/8/6KR w H - 0 1", "g1h1", "4k3/8/8/8/8/8/8/5RK1", 0},       // the king stays
+        CastlingCase{"4k3/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1", "4k3/8/8/8/8/8/8/5RK1", 0},  // king and rook swap
+        CastlingCase{"4k3/8/8/8/8/8/8/2RK4 w C - 0 1", "d1c1", "4k3/8/8/8/8/8/8/2KR4",
+                     0},                                                                   // the same on the queen side
+        CastlingCase{"4k3/8/8/8/8/8/8/6KR w H - 0 1", "g1h1", "4k3/8/8/8/8/8/8/5RK1", 0},  // the king stays
         CastlingCase{"4k3/8/8/8/8/8/8/R1K5 w A - 0 1", "c1a1", "4k3/8/8/8/8/8/8/2KR4", 0},
-        CastlingCase{"4k3/8/8/8/8/8/8/4KR2 w F - 0 1", "e1f1", "4k3/8/8/8/8/8/8/5RK1", 0},      // the rook stays
+        CastlingCase{"4k3/8/8/8/8/8/8/4KR2 w F - 0 1", "e1f1", "4k3/8/8/8/8/8/8/5RK1", 0},  // the rook stays
         CastlingCase{"4k3/8/8/8/8/8/8/R2K4 w A - 0 1", "d1a1", "4k3/8/8/8/8/8/8/2KR4", 0},
-        CastlingCase{"4k3/8/8/8/8/8/8/RK5R w HA - 0 1", "b1h1", "4k3/8/8/8/8/8/8/R4RK1", 0},   // the king's long walk
+        CastlingCase{"4k3/8/8/8/8/8/8/RK5R w HA - 0 1", "b1h1", "4k3/8/8/8/8/8/8/R4RK1", 0},  // the king's long walk
         CastlingCase{"4k3/8/8/8/8/8/8/RK5R w HA - 0 1", "b1a1", "4k3/8/8/8/8/8/8/2KR3R", 0},
         CastlingCase{"r3k1r1/8/8/8/8/8/8/R3K2R b KQga - 0 1", "e8g8", "r4rk1/8/8/8/8/8/8/R3K2R", 0x300},
         CastlingCase{"1r4kr/8/8/8/8/8/8/1R4KR b HBhb - 0 1", "g8b8", "2kr3r/8/8/8/8/8/8/1R4KR", 0x300}));
@@ -184,9 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TextCase {
   const char* fen;
-  int notation;           // UCI_Chess960
+  int notation;  // UCI_Chess960
   const char* text;
-  const char* written;    // the move's text back, or null when the text is refused
+  const char* written;  // the move's text back, or null when the text is refused
 };
 
 class CastlingTexts : public Chess960Game, public ::testing::WithParamInterface<TextCase> {};
@@ -203,32 +209,31 @@ TEST_P(CastlingTexts, AreReadAndWrittenInTheModesNotation) {
   EXPECT_EQ(Text(move), c.written);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Chess960, CastlingTexts,
-    ::testing::Values(
-        // The standard castling: the king's step without Chess960, its rook with.
-        TextCase{CastlingFen, 0, "e1g1", "e1g1"}, TextCase{CastlingFen, 0, "e1c1", "e1c1"},
-        TextCase{CastlingFen, 0, "e1h1", nullptr}, TextCase{CastlingFen, 0, "e1a1", nullptr},
-        TextCase{CastlingFen, 1, "e1h1", "e1h1"}, TextCase{CastlingFen, 1, "e1a1", "e1a1"},
-        TextCase{CastlingFen, 1, "e1g1", nullptr}, TextCase{CastlingFen, 1, "e1c1", nullptr},
-        // Any other castling is the king taking its rook in both modes; a king beside the
-        // c-file steps there without castling.
-        TextCase{"4k3/8/8/8/8/8/8/RK5R w HA - 0 1", 0, "b1h1", "b1h1"},
-        TextCase{"4k3/8/8/8/8/8/8/RK5R w HA - 0 1", 1, "b1a1", "b1a1"},
-        TextCase{"4k3/8/8/8/8/8/8/RK5R w HA - 0 1", 1, "b1c1", "b1c1"},
-        TextCase{"4k3/8/8/8/8/8/8/RK5R w HA - 0 1", 1, "b1d1", nullptr},
-        TextCase{"4k3/8/8/8/8/8/8/RK5R w HA - 0 1", 1, "b1g1", nullptr},
-        // The right belongs to one rook only.
-        TextCase{"4k3/8/8/8/8/8/8/4K1RR w G - 0 1", 1, "e1g1", "e1g1"},
-        TextCase{"4k3/8/8/8/8/8/8/4K1RR w G - 0 1", 1, "e1h1", nullptr},
-        // Path, target and start must be safe, crossed squares empty; the rook leaving b1
-        // must not open the c-file king to a rook or queen in the corner.
-        TextCase{"4r1k1/8/8/8/8/8/8/RK5R w HA - 0 1", 1, "b1h1", nullptr},
-        TextCase{"6k1/8/8/8/8/8/8/RK3N1R w HA - 0 1", 1, "b1h1", nullptr},
-        TextCase{"6k1/8/8/8/8/8/8/rRK4R w HB - 0 1", 1, "c1b1", nullptr},
-        TextCase{"6k1/8/8/8/8/8/8/qRK4R w HB - 0 1", 1, "c1b1", nullptr},
-        TextCase{"6k1/8/8/8/8/8/8/bRK4R w HB - 0 1", 1, "c1b1", "c1b1"},
-        TextCase{"1r4k1/8/8/8/8/8/8/1RK4R w HB - 0 1", 1, "c1b1", "c1b1"}));
+INSTANTIATE_TEST_SUITE_P(Chess960, CastlingTexts,
+                         ::testing::Values(
+                             // The standard castling: the king's step without Chess960, its rook with.
+                             TextCase{CastlingFen, 0, "e1g1", "e1g1"}, TextCase{CastlingFen, 0, "e1c1", "e1c1"},
+                             TextCase{CastlingFen, 0, "e1h1", nullptr}, TextCase{CastlingFen, 0, "e1a1", nullptr},
+                             TextCase{CastlingFen, 1, "e1h1", "e1h1"}, TextCase{CastlingFen, 1, "e1a1", "e1a1"},
+                             TextCase{CastlingFen, 1, "e1g1", nullptr}, TextCase{CastlingFen, 1, "e1c1", nullptr},
+                             // Any other castling is the king taking its rook in both modes; a king beside the
+                             // c-file steps there without castling.
+                             TextCase{"4k3/8/8/8/8/8/8/RK5R w HA - 0 1", 0, "b1h1", "b1h1"},
+                             TextCase{"4k3/8/8/8/8/8/8/RK5R w HA - 0 1", 1, "b1a1", "b1a1"},
+                             TextCase{"4k3/8/8/8/8/8/8/RK5R w HA - 0 1", 1, "b1c1", "b1c1"},
+                             TextCase{"4k3/8/8/8/8/8/8/RK5R w HA - 0 1", 1, "b1d1", nullptr},
+                             TextCase{"4k3/8/8/8/8/8/8/RK5R w HA - 0 1", 1, "b1g1", nullptr},
+                             // The right belongs to one rook only.
+                             TextCase{"4k3/8/8/8/8/8/8/4K1RR w G - 0 1", 1, "e1g1", "e1g1"},
+                             TextCase{"4k3/8/8/8/8/8/8/4K1RR w G - 0 1", 1, "e1h1", nullptr},
+                             // Path, target and start must be safe, crossed squares empty; the rook leaving b1
+                             // must not open the c-file king to a rook or queen in the corner.
+                             TextCase{"4r1k1/8/8/8/8/8/8/RK5R w HA - 0 1", 1, "b1h1", nullptr},
+                             TextCase{"6k1/8/8/8/8/8/8/RK3N1R w HA - 0 1", 1, "b1h1", nullptr},
+                             TextCase{"6k1/8/8/8/8/8/8/rRK4R w HB - 0 1", 1, "c1b1", nullptr},
+                             TextCase{"6k1/8/8/8/8/8/8/qRK4R w HB - 0 1", 1, "c1b1", nullptr},
+                             TextCase{"6k1/8/8/8/8/8/8/bRK4R w HB - 0 1", 1, "c1b1", "c1b1"},
+                             TextCase{"1r4k1/8/8/8/8/8/8/1RK4R w HB - 0 1", 1, "c1b1", "c1b1"}));
 
 // Rights go with their king and rook: a move of either, or the rook's capture.
 TEST_F(Chess960Game, RightsFollowTheirRooks) {
@@ -274,8 +279,8 @@ TEST_F(Chess960Game, PlausibleCastlingFollowsTheLayout) {
   const Move castle = ParseLegalGameMove("f1g1");
   ASSERT_NE(castle, 0u);
   EXPECT_EQ(IsMovePlausible(castle, pos->board, pos->plies[0].flags, &pos->castling), 1);
-  EXPECT_EQ(IsMovePlausible(castle, pos->board, 0, &pos->castling), 0);          // no right
-  EXPECT_EQ(IsMovePlausible(castle, pos->board, pos->plies[0].flags), 0);        // the standard squares
+  EXPECT_EQ(IsMovePlausible(castle, pos->board, 0, &pos->castling), 0);    // no right
+  EXPECT_EQ(IsMovePlausible(castle, pos->board, pos->plies[0].flags), 0);  // the standard squares
   EXPECT_EQ(IsMovePlausible(castle | MoveDoubleStep, pos->board, pos->plies[0].flags, &pos->castling), 0);
 }
 

@@ -71,9 +71,7 @@ TEST_P(GameMoves, OnlyLegalMovesAreTaken) {
   Start(GetParam().fen);
   Move move = ParseLegalGameMove(GetParam().text);
   EXPECT_EQ(move != 0, GetParam().legal) << GetParam().text;
-  if (move) {
-    EXPECT_EQ(move, ParseMoveText(RootBoard, GetParam().text, RootStateNow.side));
-  }
+  if (move) { EXPECT_EQ(move, ParseMoveText(RootBoard, GetParam().text, RootStateNow.side)); }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GameMoveCase{StartFen, "", false}, GameMoveCase{StartFen, "zz", false},
                       GameMoveCase{"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", true},
                       GameMoveCase{"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8N", true},
-                      GameMoveCase{"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8", false},   // no promotion piece
+                      GameMoveCase{"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8", false},  // no promotion piece
                       GameMoveCase{"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8k", false},
                       GameMoveCase{"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", true},
                       GameMoveCase{"4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", "e5d6", false},
@@ -97,7 +95,9 @@ TEST_F(Game, LongAndJunkTextsAreSkipped) {
   Start();
   std::string longText(100 * 1024, 'e');
   EXPECT_EQ(ParseLegalGameMove(longText.c_str()), 0u);
-  EXPECT_EQ(ParseLegalGameMove("e2e4" "\x01\xff"), 0u);
+  EXPECT_EQ(ParseLegalGameMove("e2e4"
+                               "\x01\xff"),
+            0u);
   EXPECT_EQ(ParseLegalGameMove(nullptr), 0u);
   EXPECT_EQ(GameLength, 0);
 }

@@ -45,9 +45,7 @@ Snapshot Take(const Position* pos) {
 void ExpectSame(const Snapshot& a, const Snapshot& b) {
   EXPECT_EQ(std::memcmp(a.board, b.board, sizeof a.board), 0);
   for (int sq = 1; sq <= 64; sq++)
-    if (a.board[sq]) {
-      EXPECT_EQ(a.entryOf[sq], b.entryOf[sq]) << sq;
-    }
+    if (a.board[sq]) { EXPECT_EQ(a.entryOf[sq], b.entryOf[sq]) << sq; }
   EXPECT_EQ(std::memcmp(a.pieceList, b.pieceList, sizeof a.pieceList), 0);
   EXPECT_EQ(std::memcmp(a.slots, b.slots, sizeof a.slots), 0);
   EXPECT_EQ(std::memcmp(a.pieceCount, b.pieceCount, sizeof a.pieceCount), 0);
@@ -104,11 +102,10 @@ TEST_P(MakeMoveRights, DropsTheRightsTheMoveTouches) {
 
 INSTANTIATE_TEST_SUITE_P(
     MakeMove, MakeMoveRights,
-    ::testing::Values(RightsCase{CastlingFen, "h1h8", 0x140},   // captures on h8
-                      RightsCase{CastlingFen, "e1e2", 0x0C0},
-                      RightsCase{CastlingFen, "a1a2", 0x2C0},
+    ::testing::Values(RightsCase{CastlingFen, "h1h8", 0x140},  // captures on h8
+                      RightsCase{CastlingFen, "e1e2", 0x0C0}, RightsCase{CastlingFen, "a1a2", 0x2C0},
                       RightsCase{CastlingFen, "e1g1", 0x0C0},
-                      RightsCase{"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "a8a1", 0x280},   // captures on a1
+                      RightsCase{"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "a8a1", 0x280},  // captures on a1
                       RightsCase{"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", 0x300},
                       RightsCase{"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "h8h7", 0x340}));
 
@@ -130,17 +127,17 @@ TEST_P(MakeMoveRefuses, IllegalMovesLeaveThePositionUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     MakeMove, MakeMoveRefuses,
-    ::testing::Values(RefusedCase{"4k3/8/8/8/8/8/5b2/4K2R w K - 0 1", "e1g1"},        // in check from f2
-                      RefusedCase{"4k3/8/8/8/2b5/8/8/4K2R w K - 0 1", "e1g1"},        // bishop c4 attacks f1
-                      RefusedCase{"4k3/8/8/8/8/8/8/4KN1R w K - 0 1", "e1g1"},         // f1 occupied
-                      RefusedCase{"4k3/8/8/8/8/8/8/RN2K3 w Q - 0 1", "e1c1"},         // b1 occupied
-                      RefusedCase{"4k3/8/8/8/8/8/8/R3K2r w Q - 0 1", "e1c1"},         // in check
-                      RefusedCase{"4k3/8/8/8/8/8/8/R3K1r1 w Q - 0 1", "e1c1"},        // in check along the rank
-                      RefusedCase{"4k3/8/8/8/8/8/8/R2rK3 w Q - 0 1", "e1c1"},         // d1 occupied and attacked
-                      RefusedCase{"3rk3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1"},         // d1 attacked
-                      RefusedCase{"8/8/8/KPp4r/8/8/8/7k w - c6 0 1", "b5c6"},         // en passant opens the rank
-                      RefusedCase{"4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", "e8e7"},         // into an attacked square
-                      RefusedCase{"4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "e2d3"}));     // pinned piece
+    ::testing::Values(RefusedCase{"4k3/8/8/8/8/8/5b2/4K2R w K - 0 1", "e1g1"},     // in check from f2
+                      RefusedCase{"4k3/8/8/8/2b5/8/8/4K2R w K - 0 1", "e1g1"},     // bishop c4 attacks f1
+                      RefusedCase{"4k3/8/8/8/8/8/8/4KN1R w K - 0 1", "e1g1"},      // f1 occupied
+                      RefusedCase{"4k3/8/8/8/8/8/8/RN2K3 w Q - 0 1", "e1c1"},      // b1 occupied
+                      RefusedCase{"4k3/8/8/8/8/8/8/R3K2r w Q - 0 1", "e1c1"},      // in check
+                      RefusedCase{"4k3/8/8/8/8/8/8/R3K1r1 w Q - 0 1", "e1c1"},     // in check along the rank
+                      RefusedCase{"4k3/8/8/8/8/8/8/R2rK3 w Q - 0 1", "e1c1"},      // d1 occupied and attacked
+                      RefusedCase{"3rk3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1"},      // d1 attacked
+                      RefusedCase{"8/8/8/KPp4r/8/8/8/7k w - c6 0 1", "b5c6"},      // en passant opens the rank
+                      RefusedCase{"4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", "e8e7"},      // into an attacked square
+                      RefusedCase{"4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "e2d3"}));  // pinned piece
 
 TEST(MakeMove, CastlingMovesTheRook) {
   BoardSetup b;

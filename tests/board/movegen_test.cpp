@@ -93,12 +93,12 @@ TEST_P(CaptureScores, ScoresTheExchange) {
 
 INSTANTIATE_TEST_SUITE_P(
     MoveGen, CaptureScores,
-    ::testing::Values(ScoreCase{"4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 325},    // undefended knight
-                      ScoreCase{"4k3/2p5/3p4/8/8/8/8/3QK3 w - - 0 1", "d1d6", -955},  // queen takes a defended pawn
+    ::testing::Values(ScoreCase{"4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 325},      // undefended knight
+                      ScoreCase{"4k3/2p5/3p4/8/8/8/8/3QK3 w - - 0 1", "d1d6", -955},    // queen takes a defended pawn
                       ScoreCase{"4k3/2p5/3p4/2P1P3/8/8/8/4K3 w - - 0 1", "e5d6", 100},  // supported, defended once
                       ScoreCase{"4k3/2p1p3/3p4/2P1P3/8/8/8/4K3 w - - 0 1", "e5d6", 0},  // defended twice
                       ScoreCase{"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", 1055 - 100},
-                      ScoreCase{"3r3k/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", -101},    // push into a guarded square
+                      ScoreCase{"3r3k/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", -101},  // push into a guarded square
                       ScoreCase{"3r3k/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7d8q", 1055 - 100 + 541},  // unguarded capture
                       ScoreCase{"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 100}));
 
@@ -187,34 +187,34 @@ TEST_P(Plausible, ChecksTheMoveAgainstTheBoard) {
   EXPECT_EQ(IsMovePlausible(GetParam().move, board, state.flags), GetParam().plausible) << MoveString(GetParam().move);
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     MoveGen, Plausible,
     ::testing::Values(
         PlausibleCase{CastlingFen, 0x8400385, 1},
-        PlausibleCase{"r3k2r/8/8/8/8/8/8/R3KB1R w KQkq - 0 1", 0x8400385, 0},   // f1 occupied
-        PlausibleCase{"r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", 0x8400385, 0},     // no right
-        PlausibleCase{"r3k2r/8/8/8/8/8/8/RN2K2R w KQkq - 0 1", 0x8400185, 0},   // b1 occupied
-        PlausibleCase{CastlingFen, 0xA401DBD, 1},
-        PlausibleCase{StartFen, 0x20800E8D, 1},                                   // e2e4
-        PlausibleCase{StartFen, MakeMoveWord(13, 29, WPawn), 0},                  // double step without its bit
+        PlausibleCase{"r3k2r/8/8/8/8/8/8/R3KB1R w KQkq - 0 1", 0x8400385, 0},              // f1 occupied
+        PlausibleCase{"r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", 0x8400385, 0},                // no right
+        PlausibleCase{"r3k2r/8/8/8/8/8/8/RN2K2R w KQkq - 0 1", 0x8400185, 0},              // b1 occupied
+        PlausibleCase{CastlingFen, 0xA401DBD, 1}, PlausibleCase{StartFen, 0x20800E8D, 1},  // e2e4
+        PlausibleCase{StartFen, MakeMoveWord(13, 29, WPawn), 0},  // double step without its bit
         PlausibleCase{StartFen, MakeMoveWord(13, 21, WPawn) | MoveDoubleStep, 0},
-        PlausibleCase{StartFen, MakeMoveWord(7, 22, WKnight), 1},                 // g1f3
-        PlausibleCase{StartFen, MakeMoveWord(7, 23, WKnight), 0},                 // not a knight jump
-        PlausibleCase{StartFen, MakeMoveWord(6, 27, WBishop), 0},                 // jumps over e2
-        PlausibleCase{StartFen, MakeMoveWord(7, 22, WBishop), 0},                 // another piece stands there
-        PlausibleCase{StartFen, MakeMoveWord(7, 13, WKnight), 0},                 // own piece on the square
+        PlausibleCase{StartFen, MakeMoveWord(7, 22, WKnight), 1},  // g1f3
+        PlausibleCase{StartFen, MakeMoveWord(7, 23, WKnight), 0},  // not a knight jump
+        PlausibleCase{StartFen, MakeMoveWord(6, 27, WBishop), 0},  // jumps over e2
+        PlausibleCase{StartFen, MakeMoveWord(7, 22, WBishop), 0},  // another piece stands there
+        PlausibleCase{StartFen, MakeMoveWord(7, 13, WKnight), 0},  // own piece on the square
         PlausibleCase{"4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", MakeMoveWord(29, 36, WPawn, BKnight), 1},
         PlausibleCase{"4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", MakeMoveWord(29, 36, WPawn, BBishop), 0},
         PlausibleCase{"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", MakeMoveWord(37, 44, WPawn, BPawn) | MoveEnPassant, 1},
         PlausibleCase{"4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", MakeMoveWord(37, 44, WPawn, BPawn) | MoveEnPassant, 0},
-        PlausibleCase{"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", MakeMoveWord(53, 61, WPawn), 0},  // last rank without promotion
-        PlausibleCase{"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", MakeMoveWord(53, 61, WPawn, 0, WQueen), 0},  // e8 taken by the king
+        PlausibleCase{"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", MakeMoveWord(53, 61, WPawn),
+                      0},  // last rank without promotion
+        PlausibleCase{"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", MakeMoveWord(53, 61, WPawn, 0, WQueen),
+                      0},  // e8 taken by the king
         PlausibleCase{"3k4/4P3/8/8/8/8/8/4K3 w - - 0 1", MakeMoveWord(53, 61, WPawn, 0, WQueen), 1},
         PlausibleCase{"3k4/4P3/8/8/8/8/8/4K3 w - - 0 1", MakeMoveWord(53, 61, WPawn, 0, BQueen), 0},
-        PlausibleCase{"3k4/4P3/8/8/8/8/8/4K3 w - - 0 1", MakeMoveWord(53, 60, WPawn, BKing, WQueen), 0},  // takes a king
-        PlausibleCase{StartFen, MoveNull, 0},
-        PlausibleCase{StartFen, 0, 0},
+        PlausibleCase{"3k4/4P3/8/8/8/8/8/4K3 w - - 0 1", MakeMoveWord(53, 60, WPawn, BKing, WQueen),
+                      0},  // takes a king
+        PlausibleCase{StartFen, MoveNull, 0}, PlausibleCase{StartFen, 0, 0},
         PlausibleCase{StartFen, 0x20800E8Du | 0x40000000u, 0}));
 
 TEST(MoveGen, PieceMissesSquare) {

@@ -41,11 +41,10 @@ TEST_P(FenCases, ParsesAsExpected) {
 INSTANTIATE_TEST_SUITE_P(
     Fen, FenCases,
     ::testing::Values(
-        FenCase{"8/8/8/8/8/8/8/8 w", 1, 0, 0},
-        FenCase{StartFen, 1, 0, 0x3C0},
+        FenCase{"8/8/8/8/8/8/8/8 w", 1, 0, 0}, FenCase{StartFen, 1, 0, 0x3C0},
         FenCase{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1", 0, 0, 0},  // K without a king-side rook
         FenCase{"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 0 1", 1, 1, 0x240},
-        FenCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3 0 1", 1, 0, 0x3C0},   // e3, White to move
+        FenCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3 0 1", 1, 0, 0x3C0},  // e3, White to move
         FenCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 1, 1, 0x3C0 | 21},
         FenCase{"rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 2", 1, 0, 0x3C0 | 45},
         FenCase{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq e3 0 1", 1, 1, 0x3C0},  // no pawn passed e3
@@ -54,17 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
         FenCase{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w -x", 1, 0, 0},
         FenCase{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 1, 0, 0},
         FenCase{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR wKQkq", 1, 0, 0},
-        FenCase{"4k3/8/8/8/8/8/8/4K3 b", 1, 1, 0},
-        FenCase{"7/8/8/8/8/8/8/8 w", 1, 0, 0},    // a rank ended early by '/'
-        FenCase{"44/8/8/8/8/8/8/8 w", 1, 0, 0},   // digits adding up to eight
-        FenCase{"8/8/8/8/8/8/8/X7 w", 0, 0, 0},   // not a piece letter
-        FenCase{"8/8/8/8/8/8/8/8K w", 0, 0, 0},   // eighth file followed by a piece
-        FenCase{"9/8/8/8/8/8/8/8 w", 1, 0, 0},    // a count past the eighth file ends the rank
-        FenCase{"8/8/8/8/8/8/8/8 x", 0, 0, 0},
-        FenCase{"8/8/8/8/8/8/8/8", 0, 0, 0},
-        FenCase{"8/8/8", 0, 0, 0},
-        FenCase{"", 0, 0, 0},
-        FenCase{"rnbqkbnr/pppp", 0, 0, 0}));
+        FenCase{"4k3/8/8/8/8/8/8/4K3 b", 1, 1, 0}, FenCase{"7/8/8/8/8/8/8/8 w", 1, 0, 0},  // a rank ended early by '/'
+        FenCase{"44/8/8/8/8/8/8/8 w", 1, 0, 0},                                            // digits adding up to eight
+        FenCase{"8/8/8/8/8/8/8/X7 w", 0, 0, 0},                                            // not a piece letter
+        FenCase{"8/8/8/8/8/8/8/8K w", 0, 0, 0},  // eighth file followed by a piece
+        FenCase{"9/8/8/8/8/8/8/8 w", 1, 0, 0},   // a count past the eighth file ends the rank
+        FenCase{"8/8/8/8/8/8/8/8 x", 0, 0, 0}, FenCase{"8/8/8/8/8/8/8/8", 0, 0, 0}, FenCase{"8/8/8", 0, 0, 0},
+        FenCase{"", 0, 0, 0}, FenCase{"rnbqkbnr/pppp", 0, 0, 0}));
 
 TEST(Fen, PlacesPiecesRankByRank) {
   int8_t board[65] = {};
@@ -120,9 +115,7 @@ TEST(Fen, AnyTextIsSafe) {
     ASSERT_EQ(guard[0], 0x55);
     ASSERT_EQ(guard[1], 0x55);  // board index 0
     for (int k = 66; k < 80; k++) ASSERT_EQ(guard[k], 0x55);
-    if (result) {
-      ASSERT_TRUE(state.flags <= 0x3FF);
-    }
+    if (result) { ASSERT_TRUE(state.flags <= 0x3FF); }
   }
   std::string huge(100 * 1024, '/');
   int8_t board[65];
@@ -151,23 +144,21 @@ TEST_P(PlayableCases, JudgesTheBoard) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fen, PlayableCases,
-    ::testing::Values(
-        PlayableCase{StartFen, 1},
-        PlayableCase{"8/8/8/8/8/8/8/8 w", 0},                 // no kings
-        PlayableCase{"4k3/8/8/8/8/8/8/4K2K w - -", 0},        // two White kings
-        PlayableCase{"4k3/8/8/8/8/8/8/8 w - -", 0},           // no White king
-        PlayableCase{"P3k3/8/8/8/8/8/8/4K3 w - -", 0},        // pawn on rank 8
-        PlayableCase{"4k3/8/8/8/8/8/8/p3K3 w - -", 0},        // pawn on rank 1
-        PlayableCase{"4k3/8/8/8/8/8/8/4K2R w - -", 1},
-        PlayableCase{"4k3/8/8/8/8/8/8/4R1K1 w - -", 0},       // side not to move in check
-        PlayableCase{"4k3/8/8/8/8/8/8/4R1K1 b - -", 1},       // side to move in check is fine
-        PlayableCase{"4k3/8/8/8/8/8/3K4/4q3 w - -", 1},
-        PlayableCase{"3k4/4K3/8/8/8/8/8/8 w - -", 0},         // kings touching
-        PlayableCase{"NNNNkNNN/NNNNNNNN/8/8/8/8/8/4K3 b - -", 0},   // 15 knights: more than the slots hold
-        PlayableCase{"NNNNkNNN/NNN5/8/8/8/8/8/4K3 b - -", 1},       // ten knights
-        PlayableCase{"QQQQkQQQ/QQ6/8/8/8/8/8/4K3 b - -", 1},        // nine queens
-        PlayableCase{"4k3/8/8/8/NNNNNNNN/8/PPPPPPPP/4K3 w - -", 0}, // seventeen White pieces
-        PlayableCase{"1nbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk - 0 1", 1}));
+    ::testing::Values(PlayableCase{StartFen, 1}, PlayableCase{"8/8/8/8/8/8/8/8 w", 0},  // no kings
+                      PlayableCase{"4k3/8/8/8/8/8/8/4K2K w - -", 0},                    // two White kings
+                      PlayableCase{"4k3/8/8/8/8/8/8/8 w - -", 0},                       // no White king
+                      PlayableCase{"P3k3/8/8/8/8/8/8/4K3 w - -", 0},                    // pawn on rank 8
+                      PlayableCase{"4k3/8/8/8/8/8/8/p3K3 w - -", 0},                    // pawn on rank 1
+                      PlayableCase{"4k3/8/8/8/8/8/8/4K2R w - -", 1},
+                      PlayableCase{"4k3/8/8/8/8/8/8/4R1K1 w - -", 0},  // side not to move in check
+                      PlayableCase{"4k3/8/8/8/8/8/8/4R1K1 b - -", 1},  // side to move in check is fine
+                      PlayableCase{"4k3/8/8/8/8/8/3K4/4q3 w - -", 1},
+                      PlayableCase{"3k4/4K3/8/8/8/8/8/8 w - -", 0},              // kings touching
+                      PlayableCase{"NNNNkNNN/NNNNNNNN/8/8/8/8/8/4K3 b - -", 0},  // 15 knights: more than the slots hold
+                      PlayableCase{"NNNNkNNN/NNN5/8/8/8/8/8/4K3 b - -", 1},      // ten knights
+                      PlayableCase{"QQQQkQQQ/QQ6/8/8/8/8/8/4K3 b - -", 1},       // nine queens
+                      PlayableCase{"4k3/8/8/8/NNNNNNNN/8/PPPPPPPP/4K3 w - -", 0},  // seventeen White pieces
+                      PlayableCase{"1nbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk - 0 1", 1}));
 
 TEST(Fen, PlayableRejectsStateThatDoesNotFitTheBoard) {
   int8_t board[65];
@@ -204,25 +195,18 @@ TEST_P(MoveTextCases, ParsesAgainstTheBoard) {
   EXPECT_EQ(ParseMoveText(board, GetParam().text, state.side), GetParam().expected) << GetParam().text;
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     MoveText, MoveTextCases,
     ::testing::Values(
-        ParseCase{StartFen, "e2e4", 0x20800E8D},
-        ParseCase{StartFen, "E2E4", 0x20800E8D},                           // upper-case files
-        ParseCase{StartFen, "g1f3", MakeMoveWord(7, 22, WKnight)},
-        ParseCase{StartFen, "e3e4", 0},                                    // empty from-square
-        ParseCase{StartFen, "e7e8x", 0},
-        ParseCase{StartFen, "e2e9", 0},
-        ParseCase{StartFen, "i2i4", 0},
-        ParseCase{StartFen, "e2e4e", 0},
-        ParseCase{StartFen, "e2e", 0},
-        ParseCase{StartFen, "", 0},
+        ParseCase{StartFen, "e2e4", 0x20800E8D}, ParseCase{StartFen, "E2E4", 0x20800E8D},           // upper-case files
+        ParseCase{StartFen, "g1f3", MakeMoveWord(7, 22, WKnight)}, ParseCase{StartFen, "e3e4", 0},  // empty from-square
+        ParseCase{StartFen, "e7e8x", 0}, ParseCase{StartFen, "e2e9", 0}, ParseCase{StartFen, "i2i4", 0},
+        ParseCase{StartFen, "e2e4e", 0}, ParseCase{StartFen, "e2e", 0}, ParseCase{StartFen, "", 0},
         ParseCase{StartFen, "e2e4qq", 0},
         ParseCase{"3k4/4P3/8/8/8/8/8/4K3 w - -", "e7e8Q", MakeMoveWord(53, 61, WPawn, 0, WQueen)},
         ParseCase{"4k3/8/8/8/8/8/4p3/K7 b - -", "e2e1q", MakeMoveWord(13, 5, BPawn, 0, BQueen)},
         ParseCase{"4k3/8/8/8/8/8/4p3/K7 b - -", "e2e1n", MakeMoveWord(13, 5, BPawn, 0, BKnight)},
-        ParseCase{"4k3/8/8/8/8/8/8/4K2R w - -", "e1g1", 0x8400385},    // castling whatever the rights
+        ParseCase{"4k3/8/8/8/8/8/8/4K2R w - -", "e1g1", 0x8400385},  // castling whatever the rights
         ParseCase{"4k3/8/8/8/8/8/8/4K2R w - -", "e1f1", MakeMoveWord(5, 6, WKing)},
         ParseCase{"4k3/8/8/3pP3/8/8/8/4K3 w - d6", "e5d6", MakeMoveWord(37, 44, WPawn, BPawn) | MoveEnPassant},
         ParseCase{"4k3/8/8/8/3Pp3/8/8/4K3 b - d3", "e4d3", MakeMoveWord(29, 20, BPawn, WPawn) | MoveEnPassant},
@@ -258,10 +242,8 @@ TEST_P(MoveWriteCases, WritesBothForms) {
 
 INSTANTIATE_TEST_SUITE_P(
     MoveText, MoveWriteCases,
-    ::testing::Values(TextCase{0x20800E8D, " e2e4", "e2-e4"},
-                      TextCase{MakeMoveWord(7, 22, WKnight), " g1f3", "Ng1-f3"},
-                      TextCase{0x8400385, " e1g1", "O-O"},
-                      TextCase{0xA401DBD, " e8c8", "O-O-O"},
+    ::testing::Values(TextCase{0x20800E8D, " e2e4", "e2-e4"}, TextCase{MakeMoveWord(7, 22, WKnight), " g1f3", "Ng1-f3"},
+                      TextCase{0x8400385, " e1g1", "O-O"}, TextCase{0xA401DBD, " e8c8", "O-O-O"},
                       TextCase{MakeMoveWord(37, 44, WPawn, BPawn) | MoveEnPassant, " e5d6", "e5xd6"},
                       TextCase{MakeMoveWord(53, 60, WPawn, BQueen, WQueen), " e7d8q", "e7xd8Q"},
                       TextCase{MakeMoveWord(50, 57, WPawn, BRook, WKnight), " b7a8n", "b7xa8N"},

@@ -48,9 +48,14 @@ TEST(EvalCommand, WithoutAPositionEvaluatesTheStart) {
 
 TEST(EvalCommand, BadPositionsFailWithOneLine) {
   std::string longJunk(100000, 'Q');
-  const char* bad[] = {"", "not a fen", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",
-                       "8/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/4KK2 w - - 0 1",
-                       "4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1", "P3k3/8/8/8/8/8/8/4K3 w - - 0 1", longJunk.c_str()};
+  const char* bad[] = {"",
+                       "not a fen",
+                       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",
+                       "8/8/8/8/8/8/8/8 w - - 0 1",
+                       "4k3/8/8/8/8/8/8/4KK2 w - - 0 1",
+                       "4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1",
+                       "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",
+                       longJunk.c_str()};
   for (const char* fen : bad) {
     CommandRun o = RunEval({fen});
     EXPECT_EQ(o.status, 2) << fen;

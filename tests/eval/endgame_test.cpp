@@ -65,9 +65,7 @@ TEST(Endgame, SpecialConfigurations) {
         EXPECT_TRUE(bd.drawFlag) << c.what;
         EXPECT_EQ(total, 0) << c.what;
         break;
-      case NoDraw:
-        EXPECT_FALSE(bd.drawFlag) << c.what;
-        break;
+      case NoDraw: EXPECT_FALSE(bd.drawFlag) << c.what; break;
       case Scale:
         EXPECT_FALSE(bd.drawFlag) << c.what;
         EXPECT_EQ(bd.drawScale, c.value) << c.what;
@@ -243,13 +241,13 @@ TEST(Kpk, KnownPositions) {
   struct Case {
     int stm, pawnSide, strong, weak, pawn, result;
   } cases[] = {
-      {0, 0, 5, 37, 13, 0},    // Ke1 Pe2 against Ke5: a draw
-      {0, 0, 44, 60, 36, 500}, // Kd6 Pd5 against Kd8, White to move: a win
-      {1, 0, 44, 60, 36, 500}, // the same with Black to move
-      {0, 0, 42, 57, 33, 0},   // Kb6 Pa5 against Ka8: the rook pawn draws
-      {1, 0, 8, 1, 33, 500},   // Pa5 outruns the king on a1
-      {1, 0, 45, 61, 53, 0},   // Ke6 Pe7 against Ke8, Black to move: stalemate
-      {0, 0, 45, 61, 53, 500}, // White to move wins with Kf6
+      {0, 0, 5, 37, 13, 0},     // Ke1 Pe2 against Ke5: a draw
+      {0, 0, 44, 60, 36, 500},  // Kd6 Pd5 against Kd8, White to move: a win
+      {1, 0, 44, 60, 36, 500},  // the same with Black to move
+      {0, 0, 42, 57, 33, 0},    // Kb6 Pa5 against Ka8: the rook pawn draws
+      {1, 0, 8, 1, 33, 500},    // Pa5 outruns the king on a1
+      {1, 0, 45, 61, 53, 0},    // Ke6 Pe7 against Ke8, Black to move: stalemate
+      {0, 0, 45, 61, 53, 500},  // White to move wins with Kf6
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KpkWins(c.stm, c.pawnSide, c.strong, c.weak, c.pawn), c.result)

@@ -25,9 +25,7 @@ struct EvalSetup {
 
   // Loads a playable FEN into the game and prepares the root; fails the test otherwise.
   PlyState* Load(const std::string& fen) {
-    if (!GameHistory) {
-      EXPECT_EQ(AllocateGameHistory(), 1);
-    }
+    if (!GameHistory) { EXPECT_EQ(AllocateGameHistory(), 1); }
     EXPECT_TRUE(SetGameFromFen(fen.c_str())) << fen;
     EXPECT_EQ(IsPlayablePosition(RootBoard, &RootStateNow), 1) << fen;
     LoadRootIntoPosition(pos.get());

@@ -44,7 +44,7 @@ TEST_F(MaterialHashTest, KeptWhileTheRootValuesStayAndRightWhenKept) {
   EXPECT_GT(filled, 0);
   s.Load(after);
   EXPECT_EQ(MaterialHashFilled(&DefaultEvalTables), filled);  // the same pawns at the root: nothing cleared
-  EXPECT_EQ(WalkLookups(s.root, 2), 0);     // and the kept entries are what a fresh balance gives
+  EXPECT_EQ(WalkLookups(s.root, 2), 0);                       // and the kept entries are what a fresh balance gives
 }
 
 TEST_F(MaterialHashTest, ClearedWhenTheRootValuesChange) {

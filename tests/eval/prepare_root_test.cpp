@@ -152,9 +152,7 @@ TEST_F(PrepareRootTest, MinorityPatternChangesNeedTheirBPawn) {
     if (c.pawnCode) {
       EXPECT_EQ(PieceSquareTable[c.pawnCode][c.pawnSquare] - saved[c.pawnCode][c.pawnSquare], c.pawnChange) << c.name;
     }
-    if (c.rookChange == 0) {
-      EXPECT_EQ(changed, 0) << c.name;
-    }
+    if (c.rookChange == 0) { EXPECT_EQ(changed, 0) << c.name; }
     std::memcpy(PieceSquareTable, saved, sizeof saved);
   }
   RootPatternFlags = 0;
@@ -177,9 +175,7 @@ TEST_F(PrepareRootTest, RepetitionWindowAndMoveCountComeFromTheGame) {
   int8_t board[65];
   RootState state;
   SetStartPosition(board, &state);
-  if (!GameHistory) {
-    ASSERT_EQ(AllocateGameHistory(), 1);
-  }
+  if (!GameHistory) { ASSERT_EQ(AllocateGameHistory(), 1); }
   SetGameRoot(board, state);
   const char* cycle[4] = {"g8f6", "g1f3", "f6g8", "f3g1"};
   ASSERT_NE(ApplyGameMove(ParseLegalGameMove("e2e4")), 0);
@@ -248,9 +244,7 @@ TEST_F(PrepareRootTest, SearchSwitches) {
 // Make and unmake keep the sum of these tables: after every move it equals a recount.
 TEST_F(PrepareRootTest, MovesKeepThePieceSquareSumOfTheRootTables) {
   int checked = 0;
-  for (const char* fen : {"2kr3r/pppq1ppp/2n1bn2/2b1p3/4P3/2NPBN2/PPPQBPPP/R4RK1 w - - 5 9",
-                          KiwipeteFen,
-                          EndgameFen}) {
+  for (const char* fen : {"2kr3r/pppq1ppp/2n1bn2/2b1p3/4P3/2NPBN2/PPPQBPPP/R4RK1 w - - 5 9", KiwipeteFen, EndgameFen}) {
     s.Load(fen);
     ASSERT_EQ(s.root->pstSum, RootPieceSquareSum(s.pos.get(), s.root->side));
     ForEachChild(s, [&](PlyState* child) {

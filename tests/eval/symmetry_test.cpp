@@ -30,16 +30,12 @@ Result EvaluateFen(const std::string& fen) {
 void ExpectMirrored(const std::string& fen, int except = -1) {
   std::string mirror = MirrorFen(fen);
   Result a = EvaluateFen(fen), b = EvaluateFen(mirror);
-  if (except < 0) {
-    EXPECT_EQ(a.total, b.total) << fen << " | " << mirror;
-  }
+  if (except < 0) { EXPECT_EQ(a.total, b.total) << fen << " | " << mirror; }
   EXPECT_EQ(a.bd.drawFlag, b.bd.drawFlag) << fen;
   EXPECT_EQ(a.bd.drawScale, b.bd.drawScale) << fen;
   EXPECT_EQ(a.bd.lazy, -b.bd.lazy) << fen;
   for (int g = 0; g < EvalGroupCount; g++) {
-    if (g != except) {
-      EXPECT_EQ(a.bd.group[g], -b.bd.group[g]) << EvalGroupName[g] << ": " << fen;
-    }
+    if (g != except) { EXPECT_EQ(a.bd.group[g], -b.bd.group[g]) << EvalGroupName[g] << ": " << fen; }
   }
 }
 
@@ -53,7 +49,8 @@ void ExpectTablesMirrored(const std::string& fen) {
   b.Load(MirrorFen(fen));
   for (int c = 1; c < 16; c++)
     for (int s = 1; s <= 64; s++) {
-      EXPECT_EQ(saved[c][s], PieceSquareTable[c ^ 8][MirrorSquare(s)]) << "code " << c << " square " << s << ": " << fen;
+      EXPECT_EQ(saved[c][s], PieceSquareTable[c ^ 8][MirrorSquare(s)])
+          << "code " << c << " square " << s << ": " << fen;
     }
   EXPECT_EQ(a.root->pstSum, b.root->pstSum) << fen;
 }
@@ -72,8 +69,8 @@ TEST(EvalSymmetry, EveryTermGroupMirrors) {
 TEST(EvalSymmetry, MirrorsUnderOptionSettings) {
   struct Setting {
     int index, value;
-  } settings[] = {{WeightKingSafety, 250}, {WeightPawnStructure, 40}, {WeightCenterControl, 300},
-                  {WeightPassedPawnsEnd, 170}, {WeightQueen, 150}, {WeightBishopPair, 400}};
+  } settings[] = {{WeightKingSafety, 250},     {WeightPawnStructure, 40}, {WeightCenterControl, 300},
+                  {WeightPassedPawnsEnd, 170}, {WeightQueen, 150},        {WeightBishopPair, 400}};
   for (const Setting& s : settings) {
     OptionWeights[s.index] = s.value;
     for (const char* fen : EvalSpreadFens) ExpectMirrored(fen);
@@ -109,9 +106,9 @@ TEST(EvalSymmetry, PawnlessPositionsMirrorLeftToRight) {
     return out + fen.substr(end);
   };
   EXPECT_EQ(fileMirror("7k/8/5K2/8/8/8/8/R7 w - - 0 1"), "k7/8/2K5/8/8/8/8/7R w - - 0 1");
-  for (const char* fen : {"7k/8/5K2/8/8/8/8/R7 w - - 0 1", "8/8/3k4/8/8/2K5/8/6Q1 b - - 0 1",
-                          "6k1/8/8/3r4/8/8/2B5/1K2R3 w - - 0 1", "8/2k5/8/8/4K3/8/1N6/6B1 w - - 0 1",
-                          "1k6/8/8/8/8/8/1Q3n2/6K1 b - - 0 1"}) {
+  for (const char* fen :
+       {"7k/8/5K2/8/8/8/8/R7 w - - 0 1", "8/8/3k4/8/8/2K5/8/6Q1 b - - 0 1", "6k1/8/8/3r4/8/8/2B5/1K2R3 w - - 0 1",
+        "8/2k5/8/8/4K3/8/1N6/6B1 w - - 0 1", "1k6/8/8/8/8/8/1Q3n2/6K1 b - - 0 1"}) {
     EXPECT_EQ(EvaluateFen(fen).total, EvaluateFen(fileMirror(fen)).total) << fen;
   }
 }
@@ -156,7 +153,8 @@ TEST(EvalSymmetry, PositionsBelowTheRootMirror) {
     std::vector<Child> mirrored;
     ForEachChild(b, [&](PlyState* child) {
       Child c;
-      for (int s = 1; s <= 64; s++) c.board[s] = b.pos->board[MirrorSquare(s)] ? int8_t(b.pos->board[MirrorSquare(s)] ^ 8) : 0;
+      for (int s = 1; s <= 64; s++)
+        c.board[s] = b.pos->board[MirrorSquare(s)] ? int8_t(b.pos->board[MirrorSquare(s)] ^ 8) : 0;
       c.total = EvaluateWithBreakdown(b.pos.get(), child, &c.bd);
       mirrored.push_back(c);
     });
@@ -169,7 +167,8 @@ TEST(EvalSymmetry, PositionsBelowTheRootMirror) {
         EvalBreakdown bd;
         int total = EvaluateWithBreakdown(a.pos.get(), child, &bd);
         EXPECT_EQ(total, c.total) << fen;
-        for (int g = 0; g < EvalGroupCount; g++) EXPECT_EQ(bd.group[g], -c.bd.group[g]) << EvalGroupName[g] << ": " << fen;
+        for (int g = 0; g < EvalGroupCount; g++)
+          EXPECT_EQ(bd.group[g], -c.bd.group[g]) << EvalGroupName[g] << ": " << fen;
         matched++;
         break;
       }

@@ -61,9 +61,7 @@ TEST_F(TermsTest, CentreControlWeightActsOnTheCentrePartOnly) {
   EXPECT_NE(part, 0);
   EXPECT_EQ(quarter.group[GroupCentreAndMobility], part * 25 / 100 + mobility);
   for (int g = 0; g < EvalGroupCount; g++) {
-    if (g != GroupCentreAndMobility) {
-      EXPECT_EQ(quarter.group[g], normal.group[g]) << EvalGroupName[g];
-    }
+    if (g != GroupCentreAndMobility) { EXPECT_EQ(quarter.group[g], normal.group[g]) << EvalGroupName[g]; }
   }
 }
 
@@ -113,9 +111,7 @@ TEST_F(TermsTest, WeightsScaleOnlyTheirOwnTerms) {
   EXPECT_EQ(king.group[GroupKingSafety], 2 * base.group[GroupKingSafety]);
   EXPECT_EQ(pawns.group[GroupPawnStructure], base.group[GroupPawnStructure] * 50 / 100);
   for (int g = 0; g < EvalGroupCount; g++) {
-    if (g != GroupKingSafety) {
-      EXPECT_EQ(king.group[g], base.group[g]) << EvalGroupName[g];
-    }
+    if (g != GroupKingSafety) { EXPECT_EQ(king.group[g], base.group[g]) << EvalGroupName[g]; }
     if (g != GroupPawnStructure && g != GroupPassedPawns) {
       EXPECT_EQ(pawns.group[g], base.group[g]) << EvalGroupName[g];
     }

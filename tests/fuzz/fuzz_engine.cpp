@@ -26,7 +26,8 @@ static void KESTRANE_CDECL IgnoreNodes(uint32_t, uint32_t, int32_t) {}
 static void KESTRANE_CDECL IgnoreDepth(int32_t, int32_t) {}
 static void KESTRANE_CDECL IgnoreMove(const char*, int32_t, int32_t) {}
 static void KESTRANE_CDECL IgnoreLine(const char*, int32_t) {}
-static const KestraneCallbacks Callbacks = {nullptr, IgnoreNodes, IgnoreDepth, IgnoreMove, IgnoreLine, nullptr, nullptr};
+static const KestraneCallbacks Callbacks = {nullptr,    IgnoreNodes, IgnoreDepth, IgnoreMove,
+                                            IgnoreLine, nullptr,     nullptr};
 
 // Stops any command that has run for more than a few milliseconds, again and again, the
 // way a host's second thread would.

@@ -69,9 +69,7 @@ TEST(Platform, TableMemoryIsZeroedAlignedAndRefusesImpossibleSizes) {
     for (size_t i = 0; i < bytes; i++) nonZero += block[i] != 0;
     EXPECT_EQ(nonZero, 0u);
 #ifndef _WIN32
-    if (bytes >= TableLargePage) {
-      EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % TableLargePage, 0u);
-    }
+    if (bytes >= TableLargePage) { EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % TableLargePage, 0u); }
 #endif
     block[0] = block[bytes - 1] = 0xA5;
     FreeTableMemory(block);

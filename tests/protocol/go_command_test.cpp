@@ -129,8 +129,10 @@ ReadResult Read(const char* words) {
 class GoRequest : public EngineFixture {};
 
 TEST_F(GoRequest, EveryLimitIsKept) {
-  SearchRequest r = Read("wtime 300 btime 400 winc 5 binc 6 movestogo 7 depth 30 movetime 900 nodes 5000 mate 3").request;
-  EXPECT_EQ(r.given, LimitWhiteTime | LimitBlackTime | LimitMovesToGo | LimitDepth | LimitMoveTime | LimitNodes | LimitMate);
+  SearchRequest r =
+      Read("wtime 300 btime 400 winc 5 binc 6 movestogo 7 depth 30 movetime 900 nodes 5000 mate 3").request;
+  EXPECT_EQ(r.given,
+            LimitWhiteTime | LimitBlackTime | LimitMovesToGo | LimitDepth | LimitMoveTime | LimitNodes | LimitMate);
   EXPECT_EQ(r.time[0], 300);
   EXPECT_EQ(r.time[1], 400);
   EXPECT_EQ(r.increment[0], 5);
@@ -150,9 +152,15 @@ TEST_F(GoRequest, WithoutAnEndingLimitTheSearchIsInfinite) {
     const char* words;
     bool infinite, ponder;
   } cases[] = {
-      {"", true, false},           {"ponder", true, true},          {"movestogo 30", true, false},
-      {"winc 100", true, false},   {"infinite depth 4", true, false}, {"depth 4", false, false},
-      {"btime 100", false, false}, {"ponder wtime 100", false, true}, {"mate 2", false, false},
+      {"", true, false},
+      {"ponder", true, true},
+      {"movestogo 30", true, false},
+      {"winc 100", true, false},
+      {"infinite depth 4", true, false},
+      {"depth 4", false, false},
+      {"btime 100", false, false},
+      {"ponder wtime 100", false, true},
+      {"mate 2", false, false},
   };
   for (const Case& c : cases) {
     SearchRequest r = Read(c.words).request;
@@ -186,11 +194,11 @@ TEST_F(GoRequest, BadNumbersAreNamedAndMended) {
     ReadResult result = Read(c.words);
     const SearchRequest& r = result.request;
     EXPECT_EQ(r.given, c.given) << c.words;
-    int64_t value = r.given == LimitWhiteTime ? r.time[0]
-                    : r.given == LimitDepth   ? r.depth
+    int64_t value = r.given == LimitWhiteTime  ? r.time[0]
+                    : r.given == LimitDepth    ? r.depth
                     : r.given == LimitMoveTime ? r.moveTime
-                    : r.given == LimitNodes   ? r.nodes
-                                              : 0;
+                    : r.given == LimitNodes    ? r.nodes
+                                               : 0;
     EXPECT_EQ(value, c.value) << c.words;
     std::string infos;
     for (const std::string& line : result.infos) infos += line;

@@ -23,9 +23,9 @@ TEST_F(Interpreter, ResultTellsWhetherTheFirstWordIsACommand) {
     const char* line;
     int result;
   } cases[] = {
-      {"", 0},           {"   ", 0},          {"Stop", 0},       {"stopp", 0},      {"xyzzy go", 0},
-      {"isready", 1},    {"  isready  ", 1},  {"uci", 1},        {"ucinewgame", 1}, {"debug", 1},
-      {"quit", 1},       {"stop now", 1},     {"ponderhit", 1},  {"position", 1},   {"setoption", 1},
+      {"", 0},        {"   ", 0},         {"Stop", 0},      {"stopp", 0},      {"xyzzy go", 0},
+      {"isready", 1}, {"  isready  ", 1}, {"uci", 1},       {"ucinewgame", 1}, {"debug", 1},
+      {"quit", 1},    {"stop now", 1},    {"ponderhit", 1}, {"position", 1},   {"setoption", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(Exec(c.line), c.result) << "'" << c.line << "'";
   EXPECT_EQ(ExecuteCommand(nullptr), 0);

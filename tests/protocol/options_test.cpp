@@ -56,10 +56,24 @@ TEST_F(SetOption, SpinsAreStoredOnlyWithinTheirRange) {
 }
 
 TEST_F(SetOption, EveryWeightNameReachesItsOwnEntry) {
-  const char* names[OptionWeightCount - 1] = {
-      "Pawn", "Knight", "Bishop", "Rook", "Queen", "Pawn (Endgame)", "Knight (Endgame)", "Bishop (Endgame)",
-      "Rook (Endgame)", "Queen (Endgame)", "King Safety", "Pawn Structure", "Pawn Structure (Endgame)",
-      "Passed Pawns", "Passed Pawns (Endgame)", "Center Control", "Bishop Pair", "Bishop Pair (Endgame)"};
+  const char* names[OptionWeightCount - 1] = {"Pawn",
+                                              "Knight",
+                                              "Bishop",
+                                              "Rook",
+                                              "Queen",
+                                              "Pawn (Endgame)",
+                                              "Knight (Endgame)",
+                                              "Bishop (Endgame)",
+                                              "Rook (Endgame)",
+                                              "Queen (Endgame)",
+                                              "King Safety",
+                                              "Pawn Structure",
+                                              "Pawn Structure (Endgame)",
+                                              "Passed Pawns",
+                                              "Passed Pawns (Endgame)",
+                                              "Center Control",
+                                              "Bishop Pair",
+                                              "Bishop Pair (Endgame)"};
   for (int i = 0; i < OptionWeightCount - 1; ++i)
     Exec(std::string("setoption name ") + names[i] + " value " + std::to_string(200 + i));
   for (int i = 0; i < OptionWeightCount - 1; ++i) EXPECT_EQ(OptionWeights[i], 200 + i) << names[i];
@@ -93,14 +107,30 @@ TEST_F(SetOption, ComboTables) {
     int32_t* values[3];
     int32_t expected[3];
   } cases[] = {
-      {"setoption name Use Tablebases value Never", {&TablebasesEnabled, &TablebaseDepthCutStart, &TablebaseTimeShare}, {0, 0, 30}},
-      {"setoption name Use Tablebases value Early", {&TablebasesEnabled, &TablebaseDepthCutStart, &TablebaseTimeShare}, {1, -5, 40}},
-      {"setoption name Use Tablebases value Normal", {&TablebasesEnabled, &TablebaseDepthCutStart, &TablebaseTimeShare}, {1, 0, 30}},
-      {"setoption name Style value Aggressive", {&StyleLateMoveReductions, &StyleHangingReduction, &StyleMultiCut}, {0, 1, 1}},
-      {"setoption name Style value Active", {&StyleLateMoveReductions, &StyleHangingReduction, &StyleMultiCut}, {0, 0, 1}},
-      {"setoption name Style value Normal", {&StyleLateMoveReductions, &StyleHangingReduction, &StyleMultiCut}, {0, 1, 0}},
-      {"setoption name Style value Solid", {&StyleLateMoveReductions, &StyleHangingReduction, &StyleMultiCut}, {0, 0, 0}},
-      {"setoption name Style value Intelligent", {&StyleLateMoveReductions, &StyleHangingReduction, &StyleMultiCut}, {1, 1, 1}},
+      {"setoption name Use Tablebases value Never",
+       {&TablebasesEnabled, &TablebaseDepthCutStart, &TablebaseTimeShare},
+       {0, 0, 30}},
+      {"setoption name Use Tablebases value Early",
+       {&TablebasesEnabled, &TablebaseDepthCutStart, &TablebaseTimeShare},
+       {1, -5, 40}},
+      {"setoption name Use Tablebases value Normal",
+       {&TablebasesEnabled, &TablebaseDepthCutStart, &TablebaseTimeShare},
+       {1, 0, 30}},
+      {"setoption name Style value Aggressive",
+       {&StyleLateMoveReductions, &StyleHangingReduction, &StyleMultiCut},
+       {0, 1, 1}},
+      {"setoption name Style value Active",
+       {&StyleLateMoveReductions, &StyleHangingReduction, &StyleMultiCut},
+       {0, 0, 1}},
+      {"setoption name Style value Normal",
+       {&StyleLateMoveReductions, &StyleHangingReduction, &StyleMultiCut},
+       {0, 1, 0}},
+      {"setoption name Style value Solid",
+       {&StyleLateMoveReductions, &StyleHangingReduction, &StyleMultiCut},
+       {0, 0, 0}},
+      {"setoption name Style value Intelligent",
+       {&StyleLateMoveReductions, &StyleHangingReduction, &StyleMultiCut},
+       {1, 1, 1}},
       {"setoption name Combinations value Most", {&CombinationQuiesceChecks, &CombinationSingular, nullptr}, {0, 1, 0}},
       {"setoption name Combinations value Some", {&CombinationQuiesceChecks, &CombinationSingular, nullptr}, {1, 0, 0}},
       {"setoption name Combinations value None", {&CombinationQuiesceChecks, &CombinationSingular, nullptr}, {0, 0, 0}},
@@ -109,9 +139,7 @@ TEST_F(SetOption, ComboTables) {
   for (const Case& c : cases) {
     Exec(c.line);
     for (int i = 0; i < 3; ++i)
-      if (c.values[i]) {
-        EXPECT_EQ(*c.values[i], c.expected[i]) << c.line << " value " << i;
-      }
+      if (c.values[i]) { EXPECT_EQ(*c.values[i], c.expected[i]) << c.line << " value " << i; }
   }
 }
 
@@ -134,8 +162,8 @@ TEST_F(SetOption, MalformedLinesChangeNothing) {
       "setoption",
       "setoption name",
       "setoption value 200",
-      "setoption Queen value 200",          // no "name" keyword
-      "setoption name Queen",               // no value: not a button
+      "setoption Queen value 200",  // no "name" keyword
+      "setoption name Queen",       // no value: not a button
       "setoption name Queen value",
       "setoption name Queenx value 200",
       "setoption name Queen (endgame value 200",
@@ -161,9 +189,7 @@ TEST_F(SetOption, LongNamesAndValuesAreCutSafely) {
   Exec("setoption name Queen value 200 " + std::string(100000, 'x'));
   EXPECT_EQ(OptionWeights[WeightQueen], 200);
   for (int i = 0; i < OptionWeightCount; ++i)
-    if (i != WeightQueen) {
-      EXPECT_EQ(OptionWeights[i], 100);
-    }
+    if (i != WeightQueen) { EXPECT_EQ(OptionWeights[i], 100); }
 }
 
 TEST_F(SetOption, IgnoredWhileSearching) {
@@ -178,10 +204,27 @@ TEST_F(SetOption, IgnoredWhileSearching) {
 // Every option value, read before any test runs: the values the engine loads with.
 static std::vector<int32_t> OptionValues() {
   std::vector<int32_t> values(OptionWeights, OptionWeights + OptionWeightCount);
-  for (int32_t value : {TimeUsage, KnowledgeOrSpeed, DrawScore, Selectivity, ForwardPruning, MultiPV,
-                        PonderEnabled, KeepHashMain, KeepHashSecond, PositionLearning, PreferOpenPositions, Test1,
-                        Test2, Test3, StyleLateMoveReductions, StyleHangingReduction, StyleMultiCut,
-                        CombinationQuiesceChecks, CombinationSingular, TablebasesEnabled, TablebaseDepthCutStart,
+  for (int32_t value : {TimeUsage,
+                        KnowledgeOrSpeed,
+                        DrawScore,
+                        Selectivity,
+                        ForwardPruning,
+                        MultiPV,
+                        PonderEnabled,
+                        KeepHashMain,
+                        KeepHashSecond,
+                        PositionLearning,
+                        PreferOpenPositions,
+                        Test1,
+                        Test2,
+                        Test3,
+                        StyleLateMoveReductions,
+                        StyleHangingReduction,
+                        StyleMultiCut,
+                        CombinationQuiesceChecks,
+                        CombinationSingular,
+                        TablebasesEnabled,
+                        TablebaseDepthCutStart,
                         TablebaseTimeShare})
     values.push_back(value);
   return values;
@@ -272,8 +315,9 @@ TEST_F(ParamListTest, LinesCarryTheCurrentValues) {
       {4, "option name Queen type spin min 25 max 400 default 150"},
       {5, "option name Queen (Endgame) type spin min 25 max 400 default 100"},
       {13, "option name Pawn (Endgame) type spin min 25 max 400 default 30"},
-      {14, "option name Style type combo default Intelligent var Intelligent var Aggressive var Active var Normal "
-           "var Solid"},
+      {14,
+       "option name Style type combo default Intelligent var Intelligent var Aggressive var Active var Normal "
+       "var Solid"},
       {15, "option name Combinations type combo default All var All var Most var Some var None"},
       {16, "option name Forward Pruning type spin min 0 max 5 default 2"},
       {17, "option name Selectivity type spin min -3 max 99 default -3"},

@@ -21,8 +21,8 @@ struct GameSnapshot {
 };
 
 static GameSnapshot Snapshot() {
-  GameSnapshot s{std::vector<int8_t>(RootBoard, RootBoard + 65), GameHistory[GameLength].side,
-                 GameHistory[GameLength].flags, {}};
+  GameSnapshot s{
+      std::vector<int8_t>(RootBoard, RootBoard + 65), GameHistory[GameLength].side, GameHistory[GameLength].flags, {}};
   for (int i = 1; i <= GameLength; ++i) {
     char text[16];
     MoveToText(text, GameHistory[i].move);
@@ -36,9 +36,7 @@ class PositionCommand : public EngineFixture {
   void TearDown() override { Exec("position startpos"); }
 
   // The search position always shows the game's board.
-  static void ExpectSearchPositionFollowsGame() {
-    EXPECT_EQ(memcmp(EnginePosition->board, RootBoard, 65), 0);
-  }
+  static void ExpectSearchPositionFollowsGame() { EXPECT_EQ(memcmp(EnginePosition->board, RootBoard, 65), 0); }
 };
 
 TEST_F(PositionCommand, MovesAreReplayedAndUnreadableOrIllegalWordsSkipped) {
@@ -74,10 +72,10 @@ TEST_F(PositionCommand, BadFenKeepsThePreviousGame) {
       "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",  // no side to move
       "position fen " + junk,
       "position fen " + junk + " w - - 0 1 moves e2e4",
-      "position fen 8/8/8/8/8/8/8/8 w - - 0 1",            // no kings
-      "position fen 4k3/8/8/8/8/8/8/KK6 w - - 0 1",        // two white kings
-      "position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1",       // pawn on the last rank
-      "position fen 4k3/8/8/8/8/8/4R3/4K3 w - - 0 1",      // the side not to move is in check
+      "position fen 8/8/8/8/8/8/8/8 w - - 0 1",        // no kings
+      "position fen 4k3/8/8/8/8/8/8/KK6 w - - 0 1",    // two white kings
+      "position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1",   // pawn on the last rank
+      "position fen 4k3/8/8/8/8/8/4R3/4K3 w - - 0 1",  // the side not to move is in check
       "position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1",
   };
   for (const std::string& line : lines) {
@@ -107,7 +105,7 @@ TEST_F(PositionCommand, JunkAfterAGoodFenIsIgnored) {
 
 TEST_F(PositionCommand, LinesAndWordsOfAnyLength) {
   std::string line = "position startpos moves";
-  for (int i = 0; i < 4000; ++i) line += " zz9";             // 100 KB of unreadable words
+  for (int i = 0; i < 4000; ++i) line += " zz9";  // 100 KB of unreadable words
   line += " " + std::string(50000, 'e') + " e2e4 " + std::string(3, 'x') + " e7e5";
   Exec(line);
   EXPECT_EQ(Snapshot().moves, (std::vector<std::string>{"e2e4", "e7e5"}));

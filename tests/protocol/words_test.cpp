@@ -38,9 +38,17 @@ TEST(Words, ParseDecimal) {
     const char* text;
     int32_t value;
   } cases[] = {
-      {"42", 42},       {"  -17x", -17},        {"+8", 8},          {"abc", 0},
-      {"", 0},          {"-", 0},               {"12ab3", 12},      {"99999999999", INT32_MAX},
-      {"-99999999999", INT32_MIN}, {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN},
+      {"42", 42},
+      {"  -17x", -17},
+      {"+8", 8},
+      {"abc", 0},
+      {"", 0},
+      {"-", 0},
+      {"12ab3", 12},
+      {"99999999999", INT32_MAX},
+      {"-99999999999", INT32_MIN},
+      {"2147483647", INT32_MAX},
+      {"-2147483648", INT32_MIN},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseDecimal(c.text), c.value) << c.text;
 }

@@ -53,12 +53,12 @@ TEST_F(MovePickerTest, StoredMovesThatDoNotFitAreSkipped) {
   const std::vector<Move> all = PseudoLegalMoves(root);
   // Moves a table entry of another position could hold; the last two fit this one.
   const Move stored[] = {
-      MakeMoveWord(1, 9, WRook),                      // nothing on a1
-      MakeMoveWord(13, 21, WQueen),                   // the queen is on d2, not e2
-      MakeMoveWord(61, 53, BKing),                    // the opponent's king
-      MakeMoveWord(12, 61, WQueen, BKing),            // taking a king
-      MakeMoveWord(12, 39, WQueen),                   // d2-g7 is no queen line
-      MakeMoveWord(5, 7, WKing),                      // e1-g1 without the castling bit
+      MakeMoveWord(1, 9, WRook),            // nothing on a1
+      MakeMoveWord(13, 21, WQueen),         // the queen is on d2, not e2
+      MakeMoveWord(61, 53, BKing),          // the opponent's king
+      MakeMoveWord(12, 61, WQueen, BKing),  // taking a king
+      MakeMoveWord(12, 39, WQueen),         // d2-g7 is no queen line
+      MakeMoveWord(5, 7, WKing),            // e1-g1 without the castling bit
       MakeMoveWord(5, 7, WKing) | MoveCastle | MoveNull,
       MakeMoveWord(12, 20, WQueen) | MoveDoubleStep,  // a queen with a pawn's double step
       MakeMoveWord(8, 64, WRook),                     // h1-h8 up the empty file
@@ -106,7 +106,8 @@ TEST_F(MovePickerTest, EveryGeneratedMoveIsSound) {
     Load(fen);
     int checked = 0;
     for (Move m : PseudoLegalMoves(root)) {
-      EXPECT_EQ(IsStoredMoveSound(pos.get(), root, m), (m & MoveCastle) ? IsMovePlausible(m, pos->board, root->flags) : 1)
+      EXPECT_EQ(IsStoredMoveSound(pos.get(), root, m),
+                (m & MoveCastle) ? IsMovePlausible(m, pos->board, root->flags) : 1)
           << fen << " " << Text(m);
       root->move = m;
       PlyState* child = MakeMove(pos.get(), root);
@@ -126,7 +127,10 @@ TEST_F(MovePickerTest, EveryGeneratedMoveIsSound) {
 TEST_F(MovePickerTest, QuiescenceChecksNeedTheKingAttackAndTheOption) {
   Load("4k3/8/8/8/8/8/7p/R3K3 w - - 0 1");
   const Move check = FindMove(root, "a1a8");
-  struct Case { int combinations, attackFlag, qdepth; bool wantsCheck; };
+  struct Case {
+    int combinations, attackFlag, qdepth;
+    bool wantsCheck;
+  };
   const Case cases[] = {{1, 1, 0, true}, {0, 1, 0, false}, {1, 0, 0, false}, {1, 1, -1, false}};
   const int saved = CombinationQuiesceChecks;
   for (const Case& c : cases) {

@@ -159,7 +159,10 @@ TEST(Repetition, StopsAtTheLastIrreversibleMove) {
 TEST(Repetition, ScoresFavourTheCheckingSide) {
   KeyLine line({1, 2, 3, 4, 1}, 0, 3);
   PlyState* node = line.node;
-  struct Case { uint32_t here, before; int shift, ply, score; };
+  struct Case {
+    uint32_t here, before;
+    int shift, ply, score;
+  };
   const Case cases[] = {
       {0, 0, 1, 3, 0},
       {InCheckFlag, 0, 1, 3, -1},

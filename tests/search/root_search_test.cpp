@@ -259,8 +259,7 @@ TEST_F(SlowRootSearch, BlackMatesInThree) {
 
 TEST_F(SlowRootSearch, ClockSearchEndsWithinItsHardLimit) {
   uint32_t start = TickCount();
-  Go("position fen r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-     "wtime 3000 btime 3000");
+  Go("position fen r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", "wtime 3000 btime 3000");
   uint32_t used = TickCount() - start;
   EXPECT_LE(int(used), 3000) << "the clock was overstepped";
   EXPECT_LE(ElapsedMs(), RootTime.hardLimit + 100);

@@ -30,9 +30,7 @@ class SearchFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     BuildGeometryTables();
-    if (!GameHistory) {
-      ASSERT_EQ(AllocateGameHistory(), 1);
-    }
+    if (!GameHistory) { ASSERT_EQ(AllocateGameHistory(), 1); }
     ASSERT_EQ(AllocateHashTables(8192), 1);
   }
   static void TearDownTestSuite() { FreeHashTables(); }

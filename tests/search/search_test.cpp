@@ -8,7 +8,11 @@ class SearchTest : public SearchFixture {};
 
 // Mates in k moves (known by an outside engine) score 30000 - (2k - 1) by depth 2k + 1.
 TEST_F(SearchTest, FindsForcedMates) {
-  struct Case { const char* fen; int k; const char* move; };
+  struct Case {
+    const char* fen;
+    int k;
+    const char* move;
+  };
   const Case cases[] = {
       {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1, "a1a8"},
       {"6k1/pp3ppp/8/8/8/8/q4PPP/1R4K1 b - - 0 1", 1, "a2b1"},
@@ -20,9 +24,7 @@ TEST_F(SearchTest, FindsForcedMates) {
     Load(c.fen);
     const RootResult r = SearchTo(2 * c.k + 1);
     EXPECT_EQ(r.score, MateScore - (2 * c.k - 1)) << c.fen;
-    if (c.move) {
-      EXPECT_EQ(Text(r.best), c.move) << c.fen;
-    }
+    if (c.move) { EXPECT_EQ(Text(r.best), c.move) << c.fen; }
   }
 }
 
@@ -43,14 +45,14 @@ TEST_F(SearchTest, MatedAndStalemated) {
 }
 
 TEST_F(SearchTest, InsufficientMaterialIsADrawAtOnce) {
-  struct Case { const char* fen; bool draw; };
+  struct Case {
+    const char* fen;
+    bool draw;
+  };
   const Case cases[] = {
-      {"8/8/4k3/8/8/3NK3/8/8 w - - 0 1", true},
-      {"8/8/4k3/8/8/3BK3/8/8 b - - 0 1", true},
-      {"8/8/4k3/8/8/4K3/8/8 w - - 0 1", true},
-      {"8/8/4k3/8/8/2NNK3/8/8 w - - 0 1", false},
-      {"8/8/4k3/8/8/3RK3/8/8 w - - 0 1", false},
-      {"8/8/4k3/8/8/3PK3/8/8 w - - 0 1", false},
+      {"8/8/4k3/8/8/3NK3/8/8 w - - 0 1", true},  {"8/8/4k3/8/8/3BK3/8/8 b - - 0 1", true},
+      {"8/8/4k3/8/8/4K3/8/8 w - - 0 1", true},   {"8/8/4k3/8/8/2NNK3/8/8 w - - 0 1", false},
+      {"8/8/4k3/8/8/3RK3/8/8 w - - 0 1", false}, {"8/8/4k3/8/8/3PK3/8/8 w - - 0 1", false},
   };
   for (const Case& c : cases) {
     Load(c.fen);
@@ -74,7 +76,12 @@ static void SetReversiblePlies(Position* pos, PlyState* root, int plies) {
 }
 
 TEST_F(SearchTest, FiftyMoveRule) {
-  struct Case { const char* fen; int plies; int expected; bool exact; };
+  struct Case {
+    const char* fen;
+    int plies;
+    int expected;
+    bool exact;
+  };
   const Case cases[] = {
       // At 99 plies the capture of the rook still wins; at 100 the root is a draw.
       {"8/8/4k3/8/8/4K3/8/Q6r w - - 0 1", 99, 0, false},
@@ -137,7 +144,9 @@ TEST_F(SearchTest, SameSearchSameNodes) {
 // An entry made under other evaluation settings still orders the moves but cuts nothing.
 TEST_F(SearchTest, EntriesOfOtherSettingsGiveOnlyTheirMove) {
   const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
-  struct Case { bool trusted; };
+  struct Case {
+    bool trusted;
+  };
   for (const Case c : {Case{true}, Case{false}}) {
     Load(fen);
     ClearHashTables();
@@ -241,14 +250,18 @@ TEST_F(QuiesceTest, ResolvesCapturesAndStoresItsResult) {
 }
 
 TEST_F(QuiesceTest, QuietChecksIntoDefendedSquares) {
-  struct Case { const char* fen; const char* move; bool searched; };
+  struct Case {
+    const char* fen;
+    const char* move;
+    bool searched;
+  };
   const Case cases[] = {
-      {"4k3/8/8/8/8/8/8/1R2K3 w - - 0 1", "b1b8", true},     // undefended
-      {"4k3/3n4/8/8/8/8/8/1R2K3 w - - 0 1", "b1b8", false},  // defended once, far from the king
-      {"4k3/8/8/8/8/8/8/3RK3 w - - 0 1", "d1d8", false},     // next to the king, alone
-      {"3rk3/8/1n6/8/8/8/8/2R1K3 w - - 0 1", "c1c8", false}, // defended twice
-      {"4k3/8/8/8/8/8/3R4/3RK3 w - - 0 1", "d2d8", true},    // next to the king, rook behind
-      {"4k3/8/8/6B1/8/8/8/3RK3 w - - 0 1", "d1d8", true},    // next to the king, second attacker
+      {"4k3/8/8/8/8/8/8/1R2K3 w - - 0 1", "b1b8", true},      // undefended
+      {"4k3/3n4/8/8/8/8/8/1R2K3 w - - 0 1", "b1b8", false},   // defended once, far from the king
+      {"4k3/8/8/8/8/8/8/3RK3 w - - 0 1", "d1d8", false},      // next to the king, alone
+      {"3rk3/8/1n6/8/8/8/8/2R1K3 w - - 0 1", "c1c8", false},  // defended twice
+      {"4k3/8/8/8/8/8/3R4/3RK3 w - - 0 1", "d2d8", true},     // next to the king, rook behind
+      {"4k3/8/8/6B1/8/8/8/3RK3 w - - 0 1", "d1d8", true},     // next to the king, second attacker
   };
   for (const Case& c : cases) {
     Load(c.fen);

@@ -104,12 +104,8 @@ TEST_F(SearchThreads, EveryLimitHoldsWithHelpers) {
     } else {
       EXPECT_EQ(best.size(), 4u) << c.limits;
     }
-    if (std::string(c.limits) == "mate 3") {
-      EXPECT_TRUE(Heard("mate 3"));
-    }
-    if (c.allowed && *c.allowed) {
-      EXPECT_NE(std::string(c.allowed).find(best), std::string::npos) << c.limits;
-    }
+    if (std::string(c.limits) == "mate 3") { EXPECT_TRUE(Heard("mate 3")); }
+    if (c.allowed && *c.allowed) { EXPECT_NE(std::string(c.allowed).find(best), std::string::npos) << c.limits; }
   }
 }
 

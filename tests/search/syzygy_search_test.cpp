@@ -196,10 +196,14 @@ TEST_F(SyzygySearch, ScoresOfEachResult) {
     int rule;
     int score;
   } cases[] = {
-      {SyzygyWin, 1, SyzygyWinScore - 5},      {SyzygyLoss, 1, -(SyzygyWinScore - 5)},
-      {SyzygyCursedWin, 1, 1},                 {SyzygyBlessedLoss, 1, 1},
-      {SyzygyCursedWin, 0, SyzygyWinScore - 5}, {SyzygyBlessedLoss, 0, -(SyzygyWinScore - 5)},
-      {SyzygyDraw, 1, 1},                      {SyzygyNoResult, 1, NoTablebaseScore},
+      {SyzygyWin, 1, SyzygyWinScore - 5},
+      {SyzygyLoss, 1, -(SyzygyWinScore - 5)},
+      {SyzygyCursedWin, 1, 1},
+      {SyzygyBlessedLoss, 1, 1},
+      {SyzygyCursedWin, 0, SyzygyWinScore - 5},
+      {SyzygyBlessedLoss, 0, -(SyzygyWinScore - 5)},
+      {SyzygyDraw, 1, 1},
+      {SyzygyNoResult, 1, NoTablebaseScore},
   };
   for (const Case& c : cases) {
     Syzygy50MoveRule = c.rule;

@@ -94,9 +94,7 @@ class TablebaseSearch : public InfoStringFixture {
   }
 
   // The table's score of a position, from its side to move.
-  static int TableScore(const std::string& position) {
-    return TimedTablebaseProbe(EnginePosition, LoadRoot(position));
-  }
+  static int TableScore(const std::string& position) { return TimedTablebaseProbe(EnginePosition, LoadRoot(position)); }
 
   // The legal moves of a position, as texts.
   static std::vector<std::string> MoveTexts(const std::string& position) {
@@ -146,7 +144,7 @@ TEST_F(TablebaseSearch, ProbesOfEitherSideCompareExactly) {
     const char* fen;
     const char* expectedMove;
   } cases[] = {
-      {"8/8/8/8/3k4/8/1r6/K6Q w - - 0 1", "a1b2"},  // the king takes the rook: KQK
+      {"8/8/8/8/3k4/8/1r6/K6Q w - - 0 1", "a1b2"},   // the king takes the rook: KQK
       {"3k4/8/8/8/8/8/1r6/K6Q b - - 0 1", nullptr},  // the loser's view of a KQKR
   };
   for (const Case& c : cases) {
@@ -156,9 +154,7 @@ TEST_F(TablebaseSearch, ProbesOfEitherSideCompareExactly) {
     Search(position, 8);
     EXPECT_EQ(EnginePosition->search.rootDepth, 4) << c.fen;
     EXPECT_LE(std::abs(RootInfo.score - table), 1) << c.fen;
-    if (c.expectedMove) {
-      EXPECT_EQ(Text(RootInfo.bestMove), c.expectedMove) << c.fen;
-    }
+    if (c.expectedMove) { EXPECT_EQ(Text(RootInfo.bestMove), c.expectedMove) << c.fen; }
   }
 }
 
@@ -260,8 +256,15 @@ TEST(TablebaseScores, ResultsBecomeScoresNearTheMates) {
     int32_t result;
     int score;
   } cases[] = {
-      {0, 0},          {1, 29998},       {12, 29976},      {-32767, -29999}, {-1, -29997},
-      {-11, -29977},   {499, 29002},     {500, NoTablebaseScore},           {-500, NoTablebaseScore},
+      {0, 0},
+      {1, 29998},
+      {12, 29976},
+      {-32767, -29999},
+      {-1, -29997},
+      {-11, -29977},
+      {499, 29002},
+      {500, NoTablebaseScore},
+      {-500, NoTablebaseScore},
       {32767, NoTablebaseScore},
   };
   for (const Case& c : cases) EXPECT_EQ(TablebaseScoreOfResult(c.result), c.score) << c.result;

@@ -102,7 +102,7 @@ TEST_F(TimeControlTest, AllocationFollowsTheClock) {
 
 TEST_F(TimeControlTest, PercentAfterAScoreChange) {
   UseClock(-1, 60000, 0);
-  EXPECT_EQ(TimePercent(100), 25);   // the score rose: no more than usual
+  EXPECT_EQ(TimePercent(100), 25);  // the score rose: no more than usual
   EXPECT_EQ(TimePercent(9), 25);
   EXPECT_EQ(TimePercent(-100), 35);
   EXPECT_EQ(TimePercent(-600), 75);  // capped
@@ -190,12 +190,11 @@ TEST_F(TimeControlTest, MoveOverheadComesOffTheClock) {
     int movesToGo, timeLeft, increment, overhead;
     int target, hardLimit;
   } cases[] = {
-      {-1, 60000, 0, 0, 944, 14750},
-      {-1, 60000, 0, 30, 920, 14750},        // (60000 - 50 x 30 - 1000) x 1.6 / 100
-      {40, 300000, 0, 100, 7047, 33214},     // (300000 - 40 x 100) / 42
-      {-1, 2000, 20, 100, 28, 250},          // an overhead larger than the clock: the least target
-      {-1, 150, 0, 100, 28, 1},              // an overhead that eats the clock: the shortest search
-      {-1, 400, 20, 100, 28, 35},            // a low clock: less than the increment, so it grows back
+      {-1, 60000, 0, 0, 944, 14750},     {-1, 60000, 0, 30, 920, 14750},  // (60000 - 50 x 30 - 1000) x 1.6 / 100
+      {40, 300000, 0, 100, 7047, 33214},                                  // (300000 - 40 x 100) / 42
+      {-1, 2000, 20, 100, 28, 250},  // an overhead larger than the clock: the least target
+      {-1, 150, 0, 100, 28, 1},      // an overhead that eats the clock: the shortest search
+      {-1, 400, 20, 100, 28, 35},    // a low clock: less than the increment, so it grows back
   };
   for (const Case& c : cases) {
     MoveOverhead = c.overhead;
@@ -267,9 +266,7 @@ TEST_F(PollTest, NodeLimitStopsOnceReached) {
     pos->nodeCount = c.needed - 1;
     Poll(pos);
     EXPECT_EQ(StopFlag.load(), 0) << c.needed;
-    if (c.noTrouble) {
-      EXPECT_GT(pos->search.nextPollPoint, pos->nodeCount);
-    }
+    if (c.noTrouble) { EXPECT_GT(pos->search.nextPollPoint, pos->nodeCount); }
     pos->nodeCount = c.needed;
     Poll(pos);
     EXPECT_EQ(StopFlag.load(), 1) << c.needed;

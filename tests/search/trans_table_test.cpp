@@ -50,9 +50,11 @@ TEST_F(TransTableTest, AnAlteredWordIsRejected) {
 }
 
 TEST(TransScore, MateAdjustmentRoundTrip) {
-  struct Case { int score, ply; };
-  const Case cases[] = {{29995, 1}, {29990, 5}, {-29993, 7}, {29001, 40}, {-29001, 3},
-                        {29000, 9}, {-29000, 9}, {0, 12}, {350, 2}, {-17, 60}};
+  struct Case {
+    int score, ply;
+  };
+  const Case cases[] = {{29995, 1}, {29990, 5},  {-29993, 7}, {29001, 40}, {-29001, 3},
+                        {29000, 9}, {-29000, 9}, {0, 12},     {350, 2},    {-17, 60}};
   for (const Case& c : cases) EXPECT_EQ(ScoreFromTrans(ScoreToTrans(c.score, c.ply), c.ply), c.score);
   // A mate at ply 10 found at a node of ply 5 (score 29990) is a mate at ply 8 when the same
   // position is reached at ply 3.
@@ -72,9 +74,12 @@ TEST(TransSizing, HashSplitEdgeCases) {
   EXPECT_EQ(HashOptionKb(5000), 4194304);
   EXPECT_EQ(HashOptionKb(INT64_MAX), 4194304);
 
-  struct Case { int64_t total; int trans, eval; };
-  const Case cases[] = {{4096, 3277, 819}, {4194304, 3355444, 838860}, {5, 4, 1}, {1, 4, 1}, {0, 4, 1},
-                        {-100, 4, 1}, {10, 8, 2}, {16384, 13108, 3276}};
+  struct Case {
+    int64_t total;
+    int trans, eval;
+  };
+  const Case cases[] = {{4096, 3277, 819}, {4194304, 3355444, 838860}, {5, 4, 1}, {1, 4, 1}, {0, 4, 1}, {-100, 4, 1},
+                        {10, 8, 2},        {16384, 13108, 3276}};
   for (const Case& c : cases) {
     const HashSplit split = SplitHashKb(c.total);
     EXPECT_EQ(split.transKb, c.trans) << c.total;

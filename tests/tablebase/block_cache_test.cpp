@@ -171,7 +171,8 @@ TEST_F(TbBlockCache, LeastRecentlyUsedBlockIsReplaced) {
       {"one more replaces the oldest", join({range(0, capacity - 1), {capacity}}), {0}},
       {"a hit makes a block the newest", join({range(0, capacity - 1), {0, capacity}}), {1}},
       {"two more replace the two oldest", join({range(0, capacity - 1), {capacity, capacity + 1}}), {0, 1}},
-      {"hits in reverse order reverse the age", join({range(0, capacity - 1), range(capacity - 1, 0), {capacity, capacity + 1}}),
+      {"hits in reverse order reverse the age",
+       join({range(0, capacity - 1), range(capacity - 1, 0), {capacity, capacity + 1}}),
        {capacity - 1, capacity - 2}},
       {"a block read again after it went", join({range(0, capacity), {0}}), {1}},
   };
@@ -260,14 +261,14 @@ TEST_F(TbBlockCache, SplitTablesAreReadFromTheirParts) {
       int32_t result;
     } cases[] = {
         {0, 3},
-        {perPart - 1, 4},                   // the last entry of part 0, its last block
-        {perPart - perBlock, 5},            // the first entry of that block
-        {perPart, 6},                       // part 1, block 0
+        {perPart - 1, 4},         // the last entry of part 0, its last block
+        {perPart - perBlock, 5},  // the first entry of that block
+        {perPart, 6},             // part 1, block 0
         {perPart + 1, -7},
-        {perPart + 2 * perBlock + 9, 8},    // part 1, block 2
-        {2 * perPart - 1, -9},              // the end of part 1
-        {2 * perPart, 10},                  // part 2, block 0
-        {last, 11},                         // the last part's last entry
+        {perPart + 2 * perBlock + 9, 8},  // part 1, block 2
+        {2 * perPart - 1, -9},            // the end of part 1
+        {2 * perPart, 10},                // part 2, block 0
+        {last, 11},                       // the last part's last entry
     };
     for (const Case& c : cases) WriteResult(dir.path, record, 0, c.index, c.result);
     EXPECT_EQ(InitExtern(dir.path, 1024), 6);

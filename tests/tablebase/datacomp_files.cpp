@@ -85,9 +85,7 @@ int HeaderStatus(const std::string& path) {
   EXPECT_NE(file, NoFileHandle) << path;
   DatacompFile* descriptor = reinterpret_cast<DatacompFile*>(1);
   int status = ReadDatacompHeader(file, &descriptor);
-  if (status) {
-    EXPECT_EQ(descriptor, nullptr);
-  }
+  if (status) { EXPECT_EQ(descriptor, nullptr); }
   FreeDatacompFile(descriptor);
   CloseReadOnlyFile(file);
   return status;

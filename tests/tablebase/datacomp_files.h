@@ -19,13 +19,13 @@ struct FileParts {
   uint32_t blockExponent = 13;
   uint8_t distanceCount = 24;
   uint32_t constant = DatacompConstant;
-  int64_t blockCount = -1;               // -1: the number of blocks given
+  int64_t blockCount = -1;                // -1: the number of blocks given
   std::vector<uint32_t> compressedSizes;  // packed as given (0 stands for a full block)
   uint32_t lastBlockBytes = 0;            // packed as given
-  uint32_t distances[DatacompDistances] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+  uint32_t distances[DatacompDistances] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                            13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
   std::vector<uint8_t> codeLengths = std::vector<uint8_t>(1024, 0);  // of the 1024 block symbols
-  Bytes body;                              // the blocks as they are stored
+  Bytes body;                                                        // the blocks as they are stored
 };
 // The fixed-size header fields, the packed sizes, the code lengths and the CRC, then the body.
 Bytes AssembleFile(const FileParts& parts);

@@ -9,15 +9,15 @@
 namespace {
 
 TEST(TbEndgameTable, NamesInTableOrder) {
-  struct Case { int record; const char* name; };
-  const Case cases[] = {{0, "kk"},        {1, "kpk"},      {5, "kqk"},      {6, "kpkp"},
-                        {19, "kqkr"},     {35, "kqqk"},    {36, "kppkp"},   {69, "krpkr"},
-                        {145, "kqqqk"},   {146, "knnknn"}, {440, "kqqpkq"}};
+  struct Case {
+    int record;
+    const char* name;
+  };
+  const Case cases[] = {{0, "kk"},     {1, "kpk"},    {5, "kqk"},     {6, "kpkp"},     {19, "kqkr"},   {35, "kqqk"},
+                        {36, "kppkp"}, {69, "krpkr"}, {145, "kqqqk"}, {146, "knnknn"}, {440, "kqqpkq"}};
   for (const auto& c : cases) {
     EXPECT_STREQ(EndgameTable[c.record].name, c.name);
-    if (c.record > 0) {
-      EXPECT_EQ(EndgameRecordByName(c.name), c.record);
-    }
+    if (c.record > 0) { EXPECT_EQ(EndgameRecordByName(c.name), c.record); }
   }
   for (int r = 1; r < EndgameRecordCount; r++) EXPECT_EQ(EndgameRecordByName(EndgameTable[r].name), r);
   EXPECT_EQ(EndgameRecordByName("kk"), 0);
@@ -31,8 +31,7 @@ TEST(TbEndgameTable, NamesInTableOrder) {
 TEST(TbEndgameTable, PieceCountsByRecordNumber) {
   for (int r = 1; r < EndgameRecordCount; r++) {
     int pieces = int(strlen(EndgameTable[r].name));
-    int expected = r < FirstFourPieceRecord ? 3 : r < FirstFivePieceRecord ? 4
-                 : r < FirstSixPieceRecord ? 5 : 6;
+    int expected = r < FirstFourPieceRecord ? 3 : r < FirstFivePieceRecord ? 4 : r < FirstSixPieceRecord ? 5 : 6;
     EXPECT_EQ(pieces, expected) << EndgameTable[r].name;
   }
 }
@@ -59,9 +58,7 @@ TEST(TbEndgameTable, SymmetricAndSplitFlags) {
     bool symmetric = strncmp(rec.name + 1, second + 1, size_t(second - rec.name - 1)) == 0 &&
                      strlen(second + 1) == size_t(second - rec.name - 1);
     EXPECT_EQ((rec.flags & EndgameSymmetric) != 0, symmetric) << rec.name;
-    if (symmetric) {
-      EXPECT_EQ(rec.countWhite, rec.countBlack) << rec.name;
-    }
+    if (symmetric) { EXPECT_EQ(rec.countWhite, rec.countBlack) << rec.name; }
     uint64_t entry = (rec.flags & EndgameTwoByte) ? 2 : 1;
     uint64_t largest = rec.countWhite > rec.countBlack ? rec.countWhite : rec.countBlack;
     EXPECT_EQ((rec.flags & EndgameSplit) != 0, largest * entry > (uint64_t(1) << 31)) << rec.name;
@@ -90,8 +87,7 @@ TEST(TbEndgameTable, FlagTotals) {
   EXPECT_EQ(totals[EndgameSymmetric | EndgameTwoByte], 0);
   EXPECT_EQ(totals[EndgameSymmetric | EndgameSplit | EndgameTwoByte], 0);
   for (int r = 1; r < EndgameRecordCount; r++)
-    EXPECT_EQ(EndgameTable[r].flags,
-              TbDerivedFlags(r, EndgameTable[r].countWhite, EndgameTable[r].countBlack))
+    EXPECT_EQ(EndgameTable[r].flags, TbDerivedFlags(r, EndgameTable[r].countWhite, EndgameTable[r].countBlack))
         << EndgameTable[r].name;
   // Every table of up to five pieces is one file of one-byte entries.
   for (int r = 1; r < FirstSixPieceRecord; r++)

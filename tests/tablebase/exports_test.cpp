@@ -45,10 +45,20 @@ TEST(TbSettings, CacheSizeText) {
     const char* text;
     uint64_t bytes;
   } cases[] = {
-      {"", MB},          {"4096", 4096 * 1024}, {"  8192 ", 8192 * 1024}, {"+2048", 2048 * 1024},
-      {"1", MB},         {"0", MB},             {"-4096", MB},            {"-99999999999999999999", MB},
-      {"junk", MB},      {"3000junk", 3000 * 1024}, {"99999999999999999999999", MaxTableCacheBytes},
-      {"2147483647", MaxTableCacheBytes}, {"1048576", MaxTableCacheBytes}, {"1048575", 1048575ull * 1024},
+      {"", MB},
+      {"4096", 4096 * 1024},
+      {"  8192 ", 8192 * 1024},
+      {"+2048", 2048 * 1024},
+      {"1", MB},
+      {"0", MB},
+      {"-4096", MB},
+      {"-99999999999999999999", MB},
+      {"junk", MB},
+      {"3000junk", 3000 * 1024},
+      {"99999999999999999999999", MaxTableCacheBytes},
+      {"2147483647", MaxTableCacheBytes},
+      {"1048576", MaxTableCacheBytes},
+      {"1048575", 1048575ull * 1024},
   };
   for (const Case& c : cases) EXPECT_EQ(CacheBytesOfText(c.text), c.bytes) << c.text;
   EXPECT_EQ(CacheBytesOfKilobytes(INT32_MIN), MB);
@@ -91,12 +101,12 @@ TEST_F(TbExports, SettingsFileGivesPathAndCache) {
 
 TEST_F(TbExports, FilesOfTheWrongKindAreSkipped) {
   const int krk = Record("krk");
-  ASSERT_EQ(mkdir(dir.File("krk.nbw").c_str(), 0755), 0);            // a directory
-  ASSERT_EQ(mkfifo(dir.File("krk.nbb").c_str(), 0644), 0);           // a pipe: must not hang
+  ASSERT_EQ(mkdir(dir.File("krk.nbw").c_str(), 0755), 0);                  // a directory
+  ASSERT_EQ(mkfifo(dir.File("krk.nbb").c_str(), 0644), 0);                 // a pipe: must not hang
   ASSERT_EQ(symlink("/nonexistent/kqk", dir.File("kqk.nbw").c_str()), 0);  // dangling link
   WriteSparseFile(dir.File("kqk.nbb"), TablePartBytes(Record("kqk"), 1));
-  WriteSparseFile(dir.File("krkp.nbw"), TablePartBytes(Record("krkp"), 0) / 2);    // truncated
-  WriteSparseFile(dir.File("krkp.nbb"), TablePartBytes(Record("krkp"), 1) * 3);    // oversized (twice: two-byte entries)
+  WriteSparseFile(dir.File("krkp.nbw"), TablePartBytes(Record("krkp"), 0) / 2);  // truncated
+  WriteSparseFile(dir.File("krkp.nbb"), TablePartBytes(Record("krkp"), 1) * 3);  // oversized (twice: two-byte entries)
   WriteSparseFile(dir.File("kbk.nbw"), TablePartBytes(Record("kbk"), 0));
   if (geteuid() != 0) {
     ASSERT_EQ(chmod(dir.File("kbk.nbw").c_str(), 0), 0);  // unreadable
@@ -117,7 +127,8 @@ TEST_F(TbExports, FilesOfTheWrongKindAreSkipped) {
 TEST_F(TbExports, PathListsOfAnyShape) {
   WriteTableFiles(dir.path, Record("krk"));
   std::string manyMissing;
-  for (int i = 0; i < 100; ++i) manyMissing += "/no/such/" + std::string(200, char('a' + i % 26)) + (i % 3 ? ";" : ",;,");
+  for (int i = 0; i < 100; ++i)
+    manyMissing += "/no/such/" + std::string(200, char('a' + i % 26)) + (i % 3 ? ";" : ",;,");
   const std::string longName(5000, 'd'), longComponent = "/tmp/" + std::string(300, 'c');
   struct Case {
     std::string list;

@@ -29,10 +29,10 @@ void RunOnTwoThreads(void*, GenWork work, void* arg, uint64_t count) {
 const GenHooks TwoThreads = {nullptr, RunOnTwoThreads, nullptr};
 
 struct Generated {
-  GenSession memory;      // every table generated for the in-memory tests
+  GenSession memory;  // every table generated for the in-memory tests
   GenSummary summaries[GenMaxTables];
   int summaryCount = 0;
-  GenSession files;       // writes tables of `memory` to `dir`
+  GenSession files;  // writes tables of `memory` to `dir`
   char written[GenMaxTables][8] = {};
   int writtenCount = 0;
   char dir[256] = "";

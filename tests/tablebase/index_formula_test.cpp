@@ -120,8 +120,8 @@ TEST(TbIndexFormula, KnnknnWhite) {
     int n2 = TbPlacement[PlaceKnight][b[K]][w[N + 1]] - (kingCounts && w[K] < w[N + 1]);
     int m1 = b[N] - Lower(b[N], {w[K], b[K], w[N], w[N + 1]});
     int m2 = b[N + 1] - Lower(b[N + 1], {w[K], b[K], w[N], w[N + 1]});
-    return (TbPlacementOffsets(false, PlaceKnight, 2)[TbPawnlessPair[w[K]][b[K]]] + Pair2(n1, n2)) *
-               1770 + Pair2(m1, m2);
+    return (TbPlacementOffsets(false, PlaceKnight, 2)[TbPawnlessPair[w[K]][b[K]]] + Pair2(n1, n2)) * 1770 +
+           Pair2(m1, m2);
   });
 }
 

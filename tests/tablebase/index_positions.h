@@ -27,19 +27,19 @@ inline std::vector<TbTestPiece> RecordPieces(int record) {
   std::vector<TbTestPiece> pieces = {{0, 0}, {1, 0}};
   int side = -1;
   for (const char* p = EndgameTable[record].name; *p; p++) {
-    if (*p == 'k') { side++; continue; }
+    if (*p == 'k') {
+      side++;
+      continue;
+    }
     pieces.push_back({side, int(strchr(letters, *p) - letters)});
   }
   return pieces;
 }
 
-inline bool RecordHasPawns(int record) {
-  return strchr(EndgameTable[record].name, 'p') != nullptr;
-}
+inline bool RecordHasPawns(int record) { return strchr(EndgameTable[record].name, 'p') != nullptr; }
 
 // Square lists from squares given in RecordPieces order.
-inline TbTestPosition MakePosition(const std::vector<TbTestPiece>& pieces, const int* squares,
-                                   int ep = TbNoEnPassant) {
+inline TbTestPosition MakePosition(const std::vector<TbTestPiece>& pieces, const int* squares, int ep = TbNoEnPassant) {
   TbTestPosition p;
   for (int i = 0; i < 24; i++) p.white[i] = p.black[i] = 0;
   int used[2][6] = {};
@@ -72,8 +72,7 @@ inline int MapSquare(int sq, int symmetry) {
 }
 
 // Whether the pieces of p moved by `symmetry` stand where the pieces of q stand.
-inline bool SameImage(const TbRecordShape& r, const TbTestPosition& p, const TbTestPosition& q,
-                      int symmetry) {
+inline bool SameImage(const TbRecordShape& r, const TbTestPosition& p, const TbTestPosition& q, int symmetry) {
   const int32_t* from[2] = {p.white, p.black};
   const int32_t* to[2] = {q.white, q.black};
   for (int side = 0; side < 2; side++) {
@@ -94,8 +93,7 @@ inline bool SameImage(const TbRecordShape& r, const TbTestPosition& p, const TbT
 
 // Whether q is p under one of the symmetries of the record's index (all eight board
 // symmetries without pawns, the file mirror with pawns).
-inline bool SameUpToSymmetry(const TbRecordShape& r, const TbTestPosition& p,
-                             const TbTestPosition& q) {
+inline bool SameUpToSymmetry(const TbRecordShape& r, const TbTestPosition& p, const TbTestPosition& q) {
   for (int sym = 0; sym < r.symmetries; sym++)
     if (SameImage(r, p, q, sym)) return true;
   return false;
@@ -152,18 +150,16 @@ inline TbTestPosition RandomEnPassantPosition(int record, int side, std::mt19937
 // The two checks every index routine must pass, run exhaustively or on samples.
 // Checks one legal position: inside the range, and the index's position is one of its images.
 // Returns the index, or TbNoIndex after reporting a failure.
-inline uint64_t CheckOnePosition(const TbRecordShape& shape, int side, const TbTestPosition& p,
-                                 int& failures) {
+inline uint64_t CheckOnePosition(const TbRecordShape& shape, int side, const TbTestPosition& p, int& failures) {
   uint64_t count = RecordCount(shape.record, side);
   uint64_t index = IndexOf(shape.record, side, p);
   TbTestPosition q;
-  bool ok = index < count &&
-            TbIndexToPosition(shape.record, side, index, q.white, q.black, &q.ep) &&
+  bool ok = index < count && TbIndexToPosition(shape.record, side, index, q.white, q.black, &q.ep) &&
             SameUpToSymmetry(shape, p, q);
   if (!ok) {
     if (failures++ < 5)
-      ADD_FAILURE() << EndgameTable[shape.record].name << " side " << side << " index " << index
-                    << " kings " << p.white[0] << " " << p.black[0] << " ep " << p.ep;
+      ADD_FAILURE() << EndgameTable[shape.record].name << " side " << side << " index " << index << " kings "
+                    << p.white[0] << " " << p.black[0] << " ep " << p.ep;
     return TbNoIndex;
   }
   return index;
@@ -259,8 +255,7 @@ inline void CheckRecordSideSampled(int record, int side, int positions, int inde
   std::mt19937_64 rng(uint64_t(record) * 2 + uint64_t(side));
   uint64_t count = RecordCount(record, side);
   int failures = 0;
-  for (int n = 0; n < positions; n++)
-    CheckOnePosition(shape, side, RandomLegalPosition(record, side, rng), failures);
+  for (int n = 0; n < positions; n++) CheckOnePosition(shape, side, RandomLegalPosition(record, side, rng), failures);
   if (shape.counts[0][TbPawn] > 0 && shape.counts[1][TbPawn] > 0) {
     for (int n = 0; n < positions / 4; n++) {
       TbTestPosition p = RandomEnPassantPosition(record, side, rng);
@@ -274,17 +269,12 @@ inline void CheckRecordSideSampled(int record, int side, int positions, int inde
     uint64_t index = rng() % count;
     TbTestPosition q;
     bool found = TbIndexToPosition(record, side, index, q.white, q.black, &q.ep);
-    if (!pawns) {
-      EXPECT_TRUE(found) << EndgameTable[record].name << " index " << index;
-    }
-    if (found) {
-      EXPECT_EQ(IndexOf(record, side, q), index) << EndgameTable[record].name;
-    }
+    if (!pawns) { EXPECT_TRUE(found) << EndgameTable[record].name << " index " << index; }
+    if (found) { EXPECT_EQ(IndexOf(record, side, q), index) << EndgameTable[record].name; }
   }
   // The last index holds a legal position.
   TbTestPosition last;
   ASSERT_TRUE(TbIndexToPosition(record, side, count - 1, last.white, last.black, &last.ep))
       << EndgameTable[record].name;
-  EXPECT_TRUE(TbPositionIsLegal(record, side, last.white, last.black, last.ep))
-      << EndgameTable[record].name;
+  EXPECT_TRUE(TbPositionIsLegal(record, side, last.white, last.black, last.ep)) << EndgameTable[record].name;
 }

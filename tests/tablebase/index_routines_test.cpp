@@ -23,10 +23,9 @@ struct TellingCount {
 
 TEST(TbIndexCounts, TellingMembers) {
   const TellingCount cases[] = {
-      {"krk", 1, 28644},     {"krk", 0, 27030},         {"kqqk", 1, 873642},
-      {"kqqk", 0, 698739},   {"kqrk", 1, 1747284},      {"krpkr", 1, 304369920},
-      {"kqqqk", 1, 17472840}, {"kpk", 0, 81664},        {"kpkp", 0, 3863492},
-      {"knnknn", 0, 1301488080},
+      {"krk", 1, 28644},    {"krk", 0, 27030},         {"kqqk", 1, 873642},    {"kqqk", 0, 698739},
+      {"kqrk", 1, 1747284}, {"krpkr", 1, 304369920},   {"kqqqk", 1, 17472840}, {"kpk", 0, 81664},
+      {"kpkp", 0, 3863492}, {"knnknn", 0, 1301488080},
   };
   for (const auto& c : cases) {
     int record = EndgameRecordByName(c.name);
@@ -182,16 +181,13 @@ TEST(TbIndexThreads, FourThreadsAgreeWithOne) {
   for (int t = 0; t < 4; t++) {
     threads.emplace_back([&, t] {
       if (t % 2 == 0) BuildTablebaseIndexTables();
-      for (size_t i = 0; i < positions.size(); i++)
-        results[t].push_back(IndexOf(records[i], 1, positions[i]));
+      for (size_t i = 0; i < positions.size(); i++) results[t].push_back(IndexOf(records[i], 1, positions[i]));
     });
   }
   for (auto& thread : threads) thread.join();
   for (size_t i = 0; i < positions.size(); i++) {
     uint64_t expected = IndexOf(records[i], 1, positions[i]);
-    if (expected != TbNoIndex) {
-      ASSERT_LT(expected, RecordCount(records[i], 1));
-    }
+    if (expected != TbNoIndex) { ASSERT_LT(expected, RecordCount(records[i], 1)); }
     for (int t = 0; t < 4; t++) EXPECT_EQ(results[t][i], expected);
   }
 }

@@ -14,14 +14,16 @@ class TbProbeCommand : public ::testing::Test {
     krk = EndgameRecordByName("krk");
     WriteTableFiles(dir.path, krk);
     Store("8/8/8/3k4/8/8/8/K6R w - - 0 1", 3);
-    Store("8/8/8/3k3R/8/8/8/K7 b - - 0 1", -2);  // after h1h5
+    Store("8/8/8/3k3R/8/8/8/K7 b - - 0 1", -2);   // after h1h5
     Store("8/8/8/3k4/8/8/8/1K5R b - - 0 1", -5);  // after a1b1
   }
   void Store(const char* fen, int32_t result) {
     ProbeArgs args = ProbeArgsOfFen(fen);
     WriteResult(dir.path, krk, args.side, IndexOfPosition(krk, args), result);
   }
-  std::string Command(const std::string& arguments) { return KestraneProgram() + " tb probe --path " + dir.path + " " + arguments; }
+  std::string Command(const std::string& arguments) {
+    return KestraneProgram() + " tb probe --path " + dir.path + " " + arguments;
+  }
   TempDirectory dir;
   int krk = 0;
 };
@@ -30,8 +32,7 @@ TEST_F(TbProbeCommand, TableOfMovesBestFirst) {
   CommandRun run = RunShell(Command("8/8/8/3k4/8/8/8/K6R w - - 0 1"));
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out.find("White to move: mate in 3\n"), 0u) << run.out;
-  size_t first = run.out.find("h1h5     Rh1-h5   mate in 3\n"),
-         second = run.out.find("a1b1     Ka1-b1   mate in 6\n");
+  size_t first = run.out.find("h1h5     Rh1-h5   mate in 3\n"), second = run.out.find("a1b1     Ka1-b1   mate in 6\n");
   size_t draw = run.out.find("     draw\n");
   EXPECT_NE(first, std::string::npos) << run.out;
   EXPECT_LT(first, second) << run.out;
@@ -86,7 +87,8 @@ TEST_F(TbProbeCommand, WithoutPathTheSettingsFileOfTheCurrentDirectory) {
   ASSERT_NE(ini, nullptr);
   fprintf(ini, "[Tablebase]\nPath=%s\nCacheSizeKB=2048\n", dir.path.c_str());
   fclose(ini);
-  CommandRun run = RunShell("cd " + engine.path + " && " + KestraneProgram() + " tb probe 8/8/8/3k4/8/8/8/K6R w - - 0 1");
+  CommandRun run =
+      RunShell("cd " + engine.path + " && " + KestraneProgram() + " tb probe 8/8/8/3k4/8/8/8/K6R w - - 0 1");
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out.find("White to move: mate in 3\n"), 0u) << run.out;
 }

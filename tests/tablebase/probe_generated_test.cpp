@@ -13,14 +13,13 @@
 namespace {
 
 struct Scan {
-  int longestWin = 0;        // White to move
-  int longestLoss = 0;       // Black to move, mated in n
+  int longestWin = 0;   // White to move
+  int longestLoss = 0;  // Black to move, mated in n
   int blackWins = 0;
   int swapMismatches = 0;
-  int notFound = 0;          // legal positions the probe did not answer
-  ProbeArgs longest;         // a White-to-move position of the longest win
+  int notFound = 0;   // legal positions the probe did not answer
+  ProbeArgs longest;  // a White-to-move position of the longest win
 };
-
 
 // Whether a rook (or queen) on `from` attacks `to` with `blocker` the only other piece.
 bool LineAttacks(int kind, int from, int to, int blocker) {

@@ -33,15 +33,14 @@ TEST_F(TbProbe, WrittenResultsDecodeExactly) {
     const char* fen;
     int32_t result;
   } cases[] = {
-      {krk, "8/8/8/3k4/8/8/8/K6R w - - 0 1", 15},
-      {krk, "8/8/8/3k4/8/8/8/K6R b - - 0 1", -15},
-      {krk, "3k4/8/3K4/8/8/8/8/7R b - - 0 1", -1},
-      {krk, "3k3R/8/3K4/8/8/8/8/8 b - - 0 1", -32767},  // checkmated
-      {krk, "8/8/8/8/8/1k6/8/KR6 b - - 0 1", 0},         // the rook falls
-      {kqkr, "7r/8/8/3k4/8/8/1Q6/K7 w - - 0 1", 30},
-      {kqkr, "7r/8/8/3k4/8/8/1Q6/K7 b - - 0 1", -29},
+      {krk, "8/8/8/3k4/8/8/8/K6R w - - 0 1", 15},    {krk, "8/8/8/3k4/8/8/8/K6R b - - 0 1", -15},
+      {krk, "3k4/8/3K4/8/8/8/8/7R b - - 0 1", -1},   {krk, "3k3R/8/3K4/8/8/8/8/8 b - - 0 1", -32767},  // checkmated
+      {krk, "8/8/8/8/8/1k6/8/KR6 b - - 0 1", 0},                                                       // the rook falls
+      {kqkr, "7r/8/8/3k4/8/8/1Q6/K7 w - - 0 1", 30}, {kqkr, "7r/8/8/3k4/8/8/1Q6/K7 b - - 0 1", -29},
   };
-  for (const Case& c : cases) WriteResult(dir.path, c.record, ProbeArgsOfFen(c.fen).side, IndexOfPosition(c.record, ProbeArgsOfFen(c.fen)), c.result);
+  for (const Case& c : cases)
+    WriteResult(dir.path, c.record, ProbeArgsOfFen(c.fen).side, IndexOfPosition(c.record, ProbeArgsOfFen(c.fen)),
+                c.result);
   EXPECT_EQ(InitExtern(dir.path), 4);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
@@ -63,7 +62,8 @@ TEST_F(TbProbe, TwoByteEntriesDecodeEveryCode) {
   struct Case {
     int16_t raw;
     int32_t result;
-  } cases[] = {{0, 0}, {32767, 0}, {32766, 1}, {1, 32766}, {-1, -32766}, {-32766, -1}, {-32767, -32767}, {-32768, 32767}};
+  } cases[] = {{0, 0},       {32767, 0},   {32766, 1},       {1, 32766},
+               {-1, -32766}, {-32766, -1}, {-32767, -32767}, {-32768, 32767}};
   for (uint64_t i = 0; i < std::size(cases); ++i) {
     uint8_t bytes[2] = {uint8_t(cases[i].raw & 0xFF), uint8_t((cases[i].raw >> 8) & 0xFF)};
     WriteEntryBytes(dir.path, record, 0, i, bytes);
@@ -83,7 +83,8 @@ TEST_F(TbProbe, OneByteEntriesWidenToTwoByteCodes) {
   struct Case {
     int8_t byte;
     int32_t raw;
-  } cases[] = {{0, 0}, {1, 32641}, {126, 32766}, {127, 32767}, {-1, -32641}, {-126, -32766}, {-127, -32640}, {-128, 32640}};
+  } cases[] = {{0, 0},       {1, 32641},     {126, 32766},   {127, 32767},
+               {-1, -32641}, {-126, -32766}, {-127, -32640}, {-128, 32640}};
   for (uint64_t i = 0; i < std::size(cases); ++i) {
     uint8_t byte = uint8_t(cases[i].byte);
     WriteEntryBytes(dir.path, krk, 0, i, &byte);
@@ -247,10 +248,8 @@ TEST_F(TbProbe, SearchScoresFromResults) {
     int32_t result;
     int score;
   } cases[] = {
-      {"7r/8/8/3k4/8/8/1Q6/K7 w - - 0 1", 1, 29998},
-      {"7r/8/8/3k4/8/8/1Q6/K7 b - - 0 1", -1, -29997},
-      {"7r/8/8/4k3/8/8/1Q6/K7 w - - 0 1", 20, 29960},
-      {"7r/8/8/4k3/8/8/1Q6/K7 b - - 0 1", -20, -29959},
+      {"7r/8/8/3k4/8/8/1Q6/K7 w - - 0 1", 1, 29998},  {"7r/8/8/3k4/8/8/1Q6/K7 b - - 0 1", -1, -29997},
+      {"7r/8/8/4k3/8/8/1Q6/K7 w - - 0 1", 20, 29960}, {"7r/8/8/4k3/8/8/1Q6/K7 b - - 0 1", -20, -29959},
       {"7r/8/8/5k2/8/8/1Q6/K7 w - - 0 1", 0, 0},
   };
   for (const Case& c : cases) {
@@ -272,9 +271,9 @@ TEST_F(TbProbe, CheckmateScoresAsCheckmateFromEitherWidth) {
     const char* checkmated[2];  // Black to move: the generator's code, then a wrong one
     const char* inCheck;        // Black to move, in check with a move
   } cases[] = {
-      {"krk", {"3k3R/8/3K4/8/8/8/8/8 b - - 0 1", "R6k/8/6K1/8/8/8/8/8 b - - 0 1"},
-       "3k3R/8/2K5/8/8/8/8/8 b - - 0 1"},
-      {"krrknn", {"R6k/1R6/8/8/8/8/7n/4K2n b - - 0 1", "1R5k/R7/8/8/8/8/7n/4K2n b - - 0 1"},
+      {"krk", {"3k3R/8/3K4/8/8/8/8/8 b - - 0 1", "R6k/8/6K1/8/8/8/8/8 b - - 0 1"}, "3k3R/8/2K5/8/8/8/8/8 b - - 0 1"},
+      {"krrknn",
+       {"R6k/1R6/8/8/8/8/7n/4K2n b - - 0 1", "1R5k/R7/8/8/8/8/7n/4K2n b - - 0 1"},
        "R6k/8/8/8/8/8/7n/R3K2n b - - 0 1"},
   };
   for (const Case& c : cases) {

@@ -16,7 +16,8 @@
 
 std::string TableFileName(int record, int side, int part) {
   std::string name = EndgameTable[record].name;
-  if (EndgameTable[record].flags & EndgameSplit) name += std::string(".") + char(part < 10 ? '0' + part : 'a' + part - 10);
+  if (EndgameTable[record].flags & EndgameSplit)
+    name += std::string(".") + char(part < 10 ? '0' + part : 'a' + part - 10);
   return name + (side == 0 ? ".nbw" : ".nbb");
 }
 
@@ -43,8 +44,9 @@ void WriteTableFiles(const std::string& directory, int record) {
 
 void WriteEntryBytes(const std::string& directory, int record, int side, uint64_t index, const uint8_t* bytes) {
   // Split tables hold 2^31 bytes in every part but the last.
-  const uint64_t perPart = (EndgameTable[record].flags & EndgameSplit) ? (uint64_t(1) << 31) / uint64_t(EntrySizeOf(record))
-                                                                       : IndexCountOf(record, TableSideOf(record, side));
+  const uint64_t perPart = (EndgameTable[record].flags & EndgameSplit)
+                               ? (uint64_t(1) << 31) / uint64_t(EntrySizeOf(record))
+                               : IndexCountOf(record, TableSideOf(record, side));
   const int part = int(index / perPart);
   const uint64_t entry = index % perPart;
   std::string path = directory + "/" + TableFileName(record, TableSideOf(record, side), part);
@@ -157,4 +159,3 @@ int ReadWhileFilesClose(int readers, const std::function<int(int thread)>& read)
   for (std::thread& thread : threads) thread.join();
   return wrong.load();
 }
-

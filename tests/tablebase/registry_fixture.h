@@ -13,7 +13,6 @@
 #include "support/temp_dir.h"
 #include "tablebase/endgame_table.h"
 
-
 // The file name of one side and part of a record: "krk.nbw", "knnknn.1.nbb".
 std::string TableFileName(int record, int side, int part = 0);
 // Bytes of a side's part file (its exact size).
@@ -51,7 +50,6 @@ int32_t Probe(const ProbeArgs& args, int32_t* result);  // TBProbeList
 // TBNewGame (closing every file) until they are done; the sum of what read returned (the
 // wrong answers it met).
 int ReadWhileFilesClose(int readers, const std::function<int(int thread)>& read);
-
 
 // Open file descriptors of this process.
 int OpenFileCount();

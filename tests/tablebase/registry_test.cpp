@@ -82,8 +82,10 @@ TEST_F(TbRegistry, FilesOfAnyOtherSizeAreNotRegistered) {
   ASSERT_NE(qw, qb);
   // Sizes of krk.nbw, krk.nbb, kqkr.nbw, kqkr.nbb.
   const uint64_t wrongSizes[][4] = {
-      {w - 1, b - 1, qw - 1, qb - 1}, {w + 1, b + 1, qw + 1, qb + 1}, {0, 0, 0, 0},
-      {b, w, qb, qw},  // each side's file with the other side's size
+      {w - 1, b - 1, qw - 1, qb - 1},
+      {w + 1, b + 1, qw + 1, qb + 1},
+      {0, 0, 0, 0},
+      {b, w, qb, qw},                  // each side's file with the other side's size
       {3 * w, 3 * b, 3 * qw, 3 * qb},  // (twice the size is a file of two-byte entries)
   };
   for (const auto& sizes : wrongSizes) {
@@ -135,8 +137,7 @@ TEST_F(TbRegistry, NoFilesNoPieces) {
 int MostSplitRecord() {
   int best = 0;
   for (int record = 1; record < EndgameRecordCount; ++record)
-    if ((EndgameTable[record].flags & EndgameSplit) &&
-        (best == 0 || PartCountOf(record, 0) > PartCountOf(best, 0)))
+    if ((EndgameTable[record].flags & EndgameSplit) && (best == 0 || PartCountOf(record, 0) > PartCountOf(best, 0)))
       best = record;
   return best;
 }

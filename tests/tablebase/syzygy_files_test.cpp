@@ -152,8 +152,8 @@ TEST(SyzygyNames, MenOfTableNames) {
   struct Case {
     const char* stem;
     int men;
-  } cases[] = {{"KQvK", 3}, {"KRPvKR", 5}, {"KQRBNPvK", 7}, {"KvK", 0},    {"KQvKQK", 0}, {"QKvK", 0},
-               {"KQKvK", 0}, {"KQ", 0},     {"KQvk", 0},   {"KXvK", 0},   {"KQQQQQQvK", 0}, {"", 0}};
+  } cases[] = {{"KQvK", 3},  {"KRPvKR", 5}, {"KQRBNPvK", 7}, {"KvK", 0},  {"KQvKQK", 0},    {"QKvK", 0},
+               {"KQKvK", 0}, {"KQ", 0},     {"KQvk", 0},     {"KXvK", 0}, {"KQQQQQQvK", 0}, {"", 0}};
   for (const Case& c : cases) EXPECT_EQ(SyzygyNameMen(c.stem), c.men) << c.stem;
 }
 

@@ -22,7 +22,8 @@ std::vector<std::string> SyzygyEndgames(const char* dir) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".rtbw") == 0) names.push_back(name.substr(0, name.size() - 5));
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".rtbw") == 0)
+      names.push_back(name.substr(0, name.size() - 5));
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -29,8 +29,10 @@ TEST(DatacompCode, TableConstructionAcceptsOnlyCompleteCodes) {
       {"under-subscribed", {1, 2}, DatacompIncompleteCode},
       {"over-subscribed deep", {1, 2, 3, 3, 3}, DatacompOverfullCode},
       {"under-subscribed deep", {1, 2, 3, 4}, DatacompIncompleteCode},
-      {"complete with 31-bit codes", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                                      21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 31}, 0},
+      {"complete with 31-bit codes",
+       {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+        17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 31},
+       0},
   };
   for (const TableCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,12 +119,12 @@ TEST(DatacompCode, CodeLengthsReadBackAndFaultsAreRefused) {
       // Code A: symbols 0 and 32 (a repeat of length 0), one bit each; code B: symbol 31 alone
       // (a count of 33, no bits). 32 repeats of 33 pass the end of 1024 lengths.
       {"repeat past the end",
-       {{0, 1}, {0, 1}, {1, 5},
-        {1, 1}, {0, 1}, {15, 4}, {0, 1}, {14, 4},   // A: 0 has length 1, 1..31 none
-        {1, 1}, {0, 1}, {15, 4}, {0, 1}, {14, 4},   // A: 32 has length 1, 33..63 none
-        {0, 1}, {15, 4}, {0, 1}, {14, 4},           // B: 0..30 none
-        {1, 1}, {0, 1}, {15, 4}, {0, 1}, {15, 4}},  // B: 31 has length 1, 32..63 none
-       DatacompSymbols, DatacompBadCodeLengths},
+       {{0, 1}, {0, 1},  {1, 5},  {1, 1},  {0, 1},  {15, 4}, {0, 1}, {14, 4},  // A: 0 has length 1, 1..31 none
+        {1, 1}, {0, 1},  {15, 4}, {0, 1},  {14, 4},                            // A: 32 has length 1, 33..63 none
+        {0, 1}, {15, 4}, {0, 1},  {14, 4},                                     // B: 0..30 none
+        {1, 1}, {0, 1},  {15, 4}, {0, 1},  {15, 4}},                           // B: 31 has length 1, 32..63 none
+       DatacompSymbols,
+       DatacompBadCodeLengths},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

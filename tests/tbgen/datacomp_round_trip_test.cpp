@@ -43,8 +43,8 @@ TEST(DatacompRoundTrip, ShapedDataReadsBackBlockByBlock) {
     size_t size;
   };
   const Case cases[] = {
-      {"zeros", 1},       {"random", 1},       {"zeros", 8192},      {"zeros", 8193},  {"zeros", 3 * 8192 + 100},
-      {"random", 20000},  {"period 64", 50000}, {"runs", 16384},      {"mixed", 70001}, {"sparse", 40000},
+      {"zeros", 1},      {"random", 1},        {"zeros", 8192}, {"zeros", 8193},  {"zeros", 3 * 8192 + 100},
+      {"random", 20000}, {"period 64", 50000}, {"runs", 16384}, {"mixed", 70001}, {"sparse", 40000},
       {"random", 8191},
   };
   TempDirectory dir;
@@ -52,9 +52,7 @@ TEST(DatacompRoundTrip, ShapedDataReadsBackBlockByBlock) {
     SCOPED_TRACE(std::string(c.shape) + " " + std::to_string(c.size));
     Bytes data = Shaped(c.shape, c.size);
     Bytes file = Compressed(data);
-    if (std::string(c.shape) != "random") {
-      EXPECT_LT(file.size(), data.size() / 2 + 1200);
-    }
+    if (std::string(c.shape) != "random") { EXPECT_LT(file.size(), data.size() / 2 + 1200); }
     std::string path = dir.File("data.emd");
     WriteBytes(path, file);
     int status;
@@ -133,7 +131,12 @@ class DatacompProbe : public TablebaseFixture {
           int32_t expected = 0;
           if (size == 1) {
             int8_t b = int8_t(plain[index]);
-            expected = b == 0 ? 0 : b == 127 ? 32767 : b == -127 ? -32640 : b == -128 ? 32640 : b > 0 ? b + 32640 : b - 32640;
+            expected = b == 0      ? 0
+                       : b == 127  ? 32767
+                       : b == -127 ? -32640
+                       : b == -128 ? 32640
+                       : b > 0     ? b + 32640
+                                   : b - 32640;
           } else {
             expected = int16_t(uint16_t(plain[2 * index] | plain[2 * index + 1] << 8));
           }

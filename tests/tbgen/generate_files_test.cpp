@@ -154,8 +154,8 @@ TEST_F(TbGenerateWideFiles, LongDistancesGiveTwoByteEntries) {
   delete session;
   ExpectFileMatchesTable(dir.path.c_str(), "krk", 2);
   ASSERT_GT(InitExtern(dir.path), 0);
-  for (const char* fen : {"8/8/8/3k4/8/8/8/K6R w - - 0 1", "8/8/8/8/4R3/8/8/k1K5 b - - 0 1",
-                          "8/8/8/8/8/2k5/8/K6R b - - 0 1"}) {
+  for (const char* fen :
+       {"8/8/8/3k4/8/8/8/K6R w - - 0 1", "8/8/8/8/4R3/8/8/k1K5 b - - 0 1", "8/8/8/8/8/2k5/8/K6R b - - 0 1"}) {
     bool mateNow;
     const int moves = GenValueMoves(GeneratedValueOfFen(fen), &mateNow);
     int32_t result = 0;

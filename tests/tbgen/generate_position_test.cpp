@@ -30,14 +30,14 @@ void ExpectValues(const ValueCase* cases, int count) {
 
 TEST(TbGeneratePositions, MatesAndStalemates) {
   static const ValueCase cases[] = {
-      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 0, true},     // queen mate
-      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0, false},    // stalemate
-      {"R6k/8/6K1/8/8/8/8/8 b - - 0 1", 0, true},      // rook mate on the edge
-      {"k7/P7/1K6/8/8/8/8/8 b - - 0 1", 0, false},     // pawn stalemate in the corner
-      {"k7/P7/K7/8/8/8/8/8 w - - 0 1", 0, false},      // blocked rook pawn: a draw
-      {"7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", 1, false},    // Qb8 mates
-      {"7k/8/6K1/8/8/8/8/1Q6 b - - 0 1", -1, false},   // Kg8 forced, Qb8 mates
-      {"8/8/8/8/8/8/1k6/1Q1K4 b - - 0 1", 0, false},   // Kxb1: a draw
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 0, true},    // queen mate
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0, false},   // stalemate
+      {"R6k/8/6K1/8/8/8/8/8 b - - 0 1", 0, true},     // rook mate on the edge
+      {"k7/P7/1K6/8/8/8/8/8 b - - 0 1", 0, false},    // pawn stalemate in the corner
+      {"k7/P7/K7/8/8/8/8/8 w - - 0 1", 0, false},     // blocked rook pawn: a draw
+      {"7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", 1, false},   // Qb8 mates
+      {"7k/8/6K1/8/8/8/8/1Q6 b - - 0 1", -1, false},  // Kg8 forced, Qb8 mates
+      {"8/8/8/8/8/8/1k6/1Q1K4 b - - 0 1", 0, false},  // Kxb1: a draw
   };
   ExpectValues(cases, sizeof cases / sizeof cases[0]);
 }

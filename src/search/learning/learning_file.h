@@ -4,8 +4,8 @@
 #include "search/learning/learning_record.h"
 
 constexpr int64_t LearningTrimThreshold = 0x40000;  // more records than this are trimmed
-constexpr int64_t LearningTrimKeep = 235929;         // the last records a trim keeps
-constexpr int LearningReadBlock = 100;               // records read per call
+constexpr int64_t LearningTrimKeep = 235929;        // the last records a trim keeps
+constexpr int LearningReadBlock = 100;              // records read per call
 
 // Whether records can be appended to `path` (a missing file is created empty); when not,
 // `problem` (size bytes) says why.

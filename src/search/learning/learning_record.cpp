@@ -23,8 +23,7 @@ static uint32_t Get32(const uint8_t* at) {
 }
 
 uint32_t LearnedEntryWord3(const LearningRecord* record) {
-  return uint32_t(uint16_t(record->score)) | uint32_t(uint8_t(record->depth)) << 16 |
-         uint32_t(record->bound) << 24;
+  return uint32_t(uint16_t(record->score)) | uint32_t(uint8_t(record->depth)) << 16 | uint32_t(record->bound) << 24;
 }
 
 void EncodeLearningRecord(const LearningRecord* record, uint8_t bytes[LearningRecordSize]) {
@@ -133,8 +132,8 @@ static uint32_t PossibleEnPassant(const int8_t board[65], int side, Move move) {
   if (!(move & MoveEnPassant)) return 0;
   int to = MoveTo(move);
   if (to < 1 || to > 64) return 0;
-  int behind = side == White ? to - 8 : to + 8;   // the pawn that double-stepped
-  int origin = side == White ? to + 8 : to - 8;   // where it came from
+  int behind = side == White ? to - 8 : to + 8;  // the pawn that double-stepped
+  int origin = side == White ? to + 8 : to - 8;  // where it came from
   int pawn = side == White ? BPawn : WPawn;
   if (RankOf(to) != (side == White ? 6 : 3) || board[behind] != pawn || board[to] || board[origin]) return 0;
   return uint32_t(to);
@@ -162,8 +161,8 @@ static int Generates(PlyState* ps, Move move) {
 
 static int SoundMoveWord(Move move) {
   int from = MoveFrom(move), to = MoveTo(move);
-  return move != 0 && (move & ~MoveWordMask) == 0 && !(move & MoveNull) && from >= 1 && from <= 64 &&
-         to >= 1 && to <= 64 && from != to;
+  return move != 0 && (move & ~MoveWordMask) == 0 && !(move & MoveNull) && from >= 1 && from <= 64 && to >= 1 &&
+         to <= 64 && from != to;
 }
 
 int LearningRecordFieldsAreSound(const LearningRecord* record) {
@@ -215,8 +214,7 @@ int LearnedMoveIsSound(const LearningRecord* record) {
   return IsMovePlausible(best, record->board, flags);
 }
 
-int LearnedReplyIsSound(const LearningRecord* record, uint32_t rootFlags, uint32_t* childKey1,
-                        uint32_t* childKey2) {
+int LearnedReplyIsSound(const LearningRecord* record, uint32_t rootFlags, uint32_t* childKey1, uint32_t* childKey2) {
   Move best = record->bestMove, reply = record->reply;
   uint32_t flags = rootFlags & (EnPassantMask | AllCastling);
   if (!SoundMoveWord(best) || !SoundMoveWord(reply) || !IsMovePlausible(best, record->board, flags)) return 0;
@@ -270,11 +268,10 @@ static void MixValue(SignatureMix* mix, int32_t value) {
 
 uint32_t SettingsSignature() {
   static const int weightOrder[OptionWeightCount] = {
-      WeightQueen, WeightRook, WeightBishop, WeightKnight, WeightPawn,
-      WeightQueenEnd, WeightRookEnd, WeightBishopEnd, WeightKnightEnd, WeightPawnEnd,
-      WeightKingSafety, WeightPassedPawns, WeightPassedPawnsEnd, WeightPawnStructure,
-      WeightPawnStructureEnd, WeightCenterControl, WeightBishopPair, WeightBishopPairEnd,
-      WeightFixed};
+      WeightQueen,         WeightRook,        WeightBishop,         WeightKnight,        WeightPawn,
+      WeightQueenEnd,      WeightRookEnd,     WeightBishopEnd,      WeightKnightEnd,     WeightPawnEnd,
+      WeightKingSafety,    WeightPassedPawns, WeightPassedPawnsEnd, WeightPawnStructure, WeightPawnStructureEnd,
+      WeightCenterControl, WeightBishopPair,  WeightBishopPairEnd,  WeightFixed};
   SignatureMix mix = {1, 0};
   MixValue(&mix, TablebasesEnabled);
   MixValue(&mix, TablebaseDepthCutStart);

@@ -12,19 +12,19 @@ constexpr uint8_t LearnedUpperBound = 0x40;
 constexpr uint8_t LearnedLowerBound = 0x80;
 
 struct LearningRecord {
-  uint32_t lock;        // second position key of the root
+  uint32_t lock;  // second position key of the root
   Move bestMove;
   uint32_t secondMove;  // always 0
   int16_t score;        // root score plus the draw score
   int8_t depth;
-  uint8_t bound;        // 0 exact, LearnedUpperBound or LearnedLowerBound
-  uint32_t slotKey;     // first position key of the root
-  uint32_t signature;   // settings signature
-  uint8_t side;         // side to move
-  uint8_t pieceCount;   // occupied squares
-  uint16_t reserved;    // always 0
-  Move reply;           // expected reply, 0 for none
-  int8_t board[65];     // squares 1..64; entry 0 is not stored
+  uint8_t bound;       // 0 exact, LearnedUpperBound or LearnedLowerBound
+  uint32_t slotKey;    // first position key of the root
+  uint32_t signature;  // settings signature
+  uint8_t side;        // side to move
+  uint8_t pieceCount;  // occupied squares
+  uint16_t reserved;   // always 0
+  Move reply;          // expected reply, 0 for none
+  int8_t board[65];    // squares 1..64; entry 0 is not stored
 };
 
 void EncodeLearningRecord(const LearningRecord* record, uint8_t bytes[LearningRecordSize]);
@@ -57,8 +57,7 @@ int LearnedMoveIsSound(const LearningRecord* record);
 // For the record of the current root, once LearnedMoveIsSound accepted it: 1 when its best
 // move is legal under the root's flags and its reply is pseudo-legal in the position after
 // it, whose keys it fills in.
-int LearnedReplyIsSound(const LearningRecord* record, uint32_t rootFlags, uint32_t* childKey1,
-                        uint32_t* childKey2);
+int LearnedReplyIsSound(const LearningRecord* record, uint32_t rootFlags, uint32_t* childKey1, uint32_t* childKey2);
 
 // The settings signature: a 32-bit value that changes whenever an option that affects
 // play changes, stored with every learning record.

@@ -19,9 +19,9 @@ struct LearningSearchState {
   int score;
   int depth;
   uint8_t bound;
-  int iterations;        // deepest iteration ended
-  int allWinning;        // every iteration so far scored at least 400
-  int allLosing;         // every iteration so far scored at most -400
+  int iterations;  // deepest iteration ended
+  int allWinning;  // every iteration so far scored at least 400
+  int allLosing;   // every iteration so far scored at most -400
   int scores[MaxPly + 1];
 };
 
@@ -50,8 +50,7 @@ void NoteLearningLine(Move best, int score, int depth, int boundKind) {
 }
 
 void NoteFirstMoveResult(int depth, int score, int lower, int upper) {
-  if (depth >= 3 && (score > upper + SurpriseMargin || score < lower - SurpriseMargin))
-    Learning.relevant = 1;
+  if (depth >= 3 && (score > upper + SurpriseMargin || score < lower - SurpriseMargin)) Learning.relevant = 1;
 }
 
 void NoteRepeatedFail(int depth) {
@@ -84,8 +83,7 @@ static int CountPieces(const int8_t board[65]) {
   return count;
 }
 
-void StoreLearningTo(const char* path, Position* pos, PlyState* root, Move reply, int clockAllows,
-                     int bestRepeats) {
+void StoreLearningTo(const char* path, Position* pos, PlyState* root, Move reply, int clockAllows, int bestRepeats) {
   if (!PositionLearning || !clockAllows || !Learning.relevant || !Learning.best || bestRepeats) return;
   LearningRecord record;
   memset(&record, 0, sizeof record);
@@ -111,7 +109,7 @@ void StoreLearningTo(const char* path, Position* pos, PlyState* root, Move reply
   Learning.best = 0;
 }
 
-constexpr int MaxPieceSurplus = 10;   // the root may have up to this many more pieces
+constexpr int MaxPieceSurplus = 10;  // the root may have up to this many more pieces
 constexpr int MaxDifferingSquares = 28;
 
 struct LearningLoad {
@@ -157,12 +155,11 @@ static void LoadRecord(const LearningRecord* record, void* context) {
   if (differing > MaxDifferingSquares || pieces != record->pieceCount) return;
   if (!LearningRecordFieldsAreSound(record) || !LearnedMoveIsSound(record)) return;
 
-  PlaceLearnedEntry(record->side, record->slotKey, record->lock, record->bestMove,
-                    LearnedEntryWord3(record));
+  PlaceLearnedEntry(record->side, record->slotKey, record->lock, record->bestMove, LearnedEntryWord3(record));
 
   const PlyState* root = load->root;
-  int isRoot = differing == 0 && record->slotKey == root->key1 && record->lock == root->key2 &&
-               record->side == root->side;
+  int isRoot =
+      differing == 0 && record->slotKey == root->key1 && record->lock == root->key2 && record->side == root->side;
   if (!isRoot || !record->reply) return;
   // The root's records differ at most in their results: check each reply once.
   if (record->bestMove != load->checkedBest || record->reply != load->checkedReply) {
@@ -262,8 +259,7 @@ static void SetGeneration(TransEntry* entry, uint32_t generation) {
 }
 
 static int ListMatchesTable() {
-  return LearnedTableA[0] == TransTableA[0] && LearnedTableA[1] == TransTableA[1] &&
-         LearnedTableSize == TransSize;
+  return LearnedTableA[0] == TransTableA[0] && LearnedTableA[1] == TransTableA[1] && LearnedTableSize == TransSize;
 }
 
 static int SlotInTableA(const TransEntry* slot) {
@@ -301,8 +297,7 @@ void AddLearned(TransEntry* slot, const uint32_t words[4]) {
     if (LearnedCount == LearnedListSize) {
       for (int i = 0; i < LearnedCount; i++)
         if (EntryGeneration(*LearnedList[i].slot) == 1) SetGeneration(LearnedList[i].slot, 0);
-      memmove(LearnedList, LearnedList + LearnedListDrop,
-              sizeof(LearnedEntry) * (LearnedListSize - LearnedListDrop));
+      memmove(LearnedList, LearnedList + LearnedListDrop, sizeof(LearnedEntry) * (LearnedListSize - LearnedListDrop));
       LearnedCount -= LearnedListDrop;
       at = LearnedCount;
     }

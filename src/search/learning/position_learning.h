@@ -12,16 +12,15 @@ struct TransEntry;
 // Position Learning option is on. clockAllows: the target time exceeded 3000 ms, or the
 // search ran without a clock; bestRepeats: the position after the best move is a
 // repetition. reply is the expected reply (0 for none).
-void StoreLearningTo(const char* path, Position* pos, PlyState* root, Move reply, int clockAllows,
-                     int bestRepeats);
+void StoreLearningTo(const char* path, Position* pos, PlyState* root, Move reply, int clockAllows, int bestRepeats);
 
 // Learning-relevant searches: the root search reports its events, the mark decides
 // whether StoreLearning writes a record.
-void BeginLearningSearch(int rootLoaded);              // rootLoaded: LoadLearning returned 1
+void BeginLearningSearch(int rootLoaded);                               // rootLoaded: LoadLearning returned 1
 void NoteLearningLine(Move best, int score, int depth, int boundKind);  // every PV report
 void NoteFirstMoveResult(int depth, int score, int lower, int upper);   // first root move
-void NoteRepeatedFail(int depth);   // the first move failed high or low a second time
-void NoteNewBestMove(int depth);    // a later root move became best
+void NoteRepeatedFail(int depth);  // the first move failed high or low a second time
+void NoteNewBestMove(int depth);   // a later root move became best
 void NoteIterationEnd(int depth, int score, int elapsedMs);
 extern uint32_t LearningSearches;  // searches that began with BeginLearningSearch
 
@@ -58,14 +57,14 @@ void StoreLearning(Position* pos, PlyState* root, Move reply, int clockAllows, i
 // across the searches of infinite analysis.
 
 constexpr int LearnedListSize = 5000;
-constexpr int LearnedListDrop = 100;   // oldest entries dropped when the list is full
+constexpr int LearnedListDrop = 100;  // oldest entries dropped when the list is full
 
 void ClearLearnedList();
 // Lists the slot with a copy of its words (or replaces the copy of a listed slot) and
 // marks the table entry generation 1.
 void AddLearned(TransEntry* slot, const uint32_t words[4]);
-void ReinsertLearned();   // writes every saved copy back into its slot
-void RefreshLearned();    // updates the copies whose slots still hold the same position
+void ReinsertLearned();  // writes every saved copy back into its slot
+void RefreshLearned();   // updates the copies whose slots still hold the same position
 
 // Search start: infinite analysis (fixed depth 99) puts its kept entries back, any other
 // search empties the list.

@@ -10,8 +10,7 @@
 RootRecord RootInfo;
 int32_t NoTroubleFlag = 1;
 
-static void AddLegalMoves(Position* pos, PlyState* root, const MoveEntry* entry, bool tactical,
-                          RootRecord* record) {
+static void AddLegalMoves(Position* pos, PlyState* root, const MoveEntry* entry, bool tactical, RootRecord* record) {
   for (; entry->score != MoveListEnd && record->count < MaxRootMoves; ++entry) {
     root->move = entry->move;
     PlyState* child = MakeMove(pos, root);

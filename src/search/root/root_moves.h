@@ -16,23 +16,23 @@ struct RootMove {
 
 // The state of the current root search, read by the clock checks and the reports.
 struct RootRecord {
-  RootMove moves[MaxRootMoves + 1];  // ends with move 0 and key 0x7FFFFFFF
-  int count;                         // root moves in the list
-  int singleMove;                    // the root has exactly one legal move
-  int pondering;                     // started as a ponder search and no ponder hit seen yet
-  int lines;                         // principal variations the request asks for
-  int restricted;                    // the request named the root moves to search
-  int searchingFirstMove;            // the first root move of the iteration is being searched
-  Move bestMove;                     // best move so far
-  int score;                         // root score of the best move
-  int tablebaseScore;                // the root's tablebase result; 30001 when none or given up
+  RootMove moves[MaxRootMoves + 1];    // ends with move 0 and key 0x7FFFFFFF
+  int count;                           // root moves in the list
+  int singleMove;                      // the root has exactly one legal move
+  int pondering;                       // started as a ponder search and no ponder hit seen yet
+  int lines;                           // principal variations the request asks for
+  int restricted;                      // the request named the root moves to search
+  int searchingFirstMove;              // the first root move of the iteration is being searched
+  Move bestMove;                       // best move so far
+  int score;                           // root score of the best move
+  int tablebaseScore;                  // the root's tablebase result; 30001 when none or given up
   int scoreHistory[ScoreHistorySize];  // root score at the end of each iteration
   // Time events of the search.
-  int32_t pendingBonus;              // time the easy-move rule took away
-  int firstMoveTrouble;              // the first move failed high or low twice
-  int easyMoves;                     // times the easy-move rule shortened the target
-  uint64_t firstMoveNodes;           // nodes of the first root move over all iterations
-  int completedDepth;                // the main thread's last complete iteration
+  int32_t pendingBonus;     // time the easy-move rule took away
+  int firstMoveTrouble;     // the first move failed high or low twice
+  int easyMoves;            // times the easy-move rule shortened the target
+  uint64_t firstMoveNodes;  // nodes of the first root move over all iterations
+  int completedDepth;       // the main thread's last complete iteration
 };
 
 extern RootRecord RootInfo;

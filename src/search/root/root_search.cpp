@@ -30,8 +30,8 @@
 // The time events of one iteration.
 struct Iteration {
   int depth;
-  int previous;     // root score of the previous iteration
-  int events;       // fail highs, fail lows and new best moves that bought time (0..2)
+  int previous;  // root score of the previous iteration
+  int events;    // fail highs, fail lows and new best moves that bought time (0..2)
   Move bestAtStart;
 };
 
@@ -58,7 +58,6 @@ static void GiveBackBonus() {
 static void RecomputeHardLimit(int depth, int change) {
   if (InClockMode() && depth >= TroubleMinDepth) SetHardLimitAfterChange(change);
 }
-
 
 // The clock checks made between root moves and between iterations.
 static bool PastTarget() {
@@ -160,7 +159,8 @@ void SetIterationLimits(Position* pos, int depth) {
 
 // "go mate N": an exact mate in N moves or fewer proves what was asked.
 static void StopAtProvenMate(int score, int bound) {
-  if (RootTime.mateMoves > 0 && bound == BoundExact && score > MateThreshold && (MateScore + 1 - score) / 2 <= RootTime.mateMoves)
+  if (RootTime.mateMoves > 0 && bound == BoundExact && score > MateThreshold &&
+      (MateScore + 1 - score) / 2 <= RootTime.mateMoves)
     StopNow();
 }
 
@@ -375,7 +375,8 @@ static bool SearchOtherMovesShared(Position* pos, PlyState* root, Iteration* it)
     TestRootMove(pos, root, sp, k);
   }
   CloseSplit(pos, sp);
-  while (complete && !SearchStopped(pos) && settled < count && RootResults[settled].done.load(std::memory_order_acquire))
+  while (complete && !SearchStopped(pos) && settled < count &&
+         RootResults[settled].done.load(std::memory_order_acquire))
     complete = SettleRootResult(pos, root, it, settled++);
   return complete && !SearchStopped(pos) && settled == count;
 }
@@ -430,7 +431,8 @@ static void ApplyEasyMove(const Position* pos, const Iteration& it) {
   Move best = RootInfo.bestMove, last = GameHistory[GameLength].move;
   bool recapture = last && MoveTo(best) == MoveTo(last) && MoveCaptured(last) &&
                    PieceValue[MoveCaptured(last)] == PieceValue[MovePiece(last)];
-  int threshold = ((PhaseCode & PhaseEndgame) ? EasyMoveNodeShareEndgame : EasyMoveNodeShare) - (recapture ? RecaptureShareDiscount : 0);
+  int threshold = ((PhaseCode & PhaseEndgame) ? EasyMoveNodeShareEndgame : EasyMoveNodeShare) -
+                  (recapture ? RecaptureShareDiscount : 0);
   if (RootInfo.firstMoveTrouble || RootInfo.count <= 1 || it.depth < EasyMoveMinDepth || pos->nodeCount == 0) return;
   if (ElapsedMs() <= EasyMoveMinMs || 100 * RootInfo.firstMoveNodes / pos->nodeCount < uint64_t(threshold)) return;
   if (!recapture && RootInfo.easyMoves >= 2) return;
@@ -469,9 +471,10 @@ static bool FinishIteration(Position* pos, PlyState* root, Iteration* it) {
     if (EarlyStop(*it)) return false;
   }
   if (!(best & MoveTacticalMask)) AddHistory(pos, root->side, best, d * d);
-  if (!RootMoveRepeats(pos, root, best))
-    StoreRootEntry(root->side, root->key1, root->key2, best, RootInfo.score, d);
-  if (clock && d >= EarlyStopMinDepth && Thinking() && (ElapsedMs() >= RootTime.hardLimit || ElapsedMs() >= RootTime.target)) return false;
+  if (!RootMoveRepeats(pos, root, best)) StoreRootEntry(root->side, root->key1, root->key2, best, RootInfo.score, d);
+  if (clock && d >= EarlyStopMinDepth && Thinking() &&
+      (ElapsedMs() >= RootTime.hardLimit || ElapsedMs() >= RootTime.target))
+    return false;
   return true;
 }
 
@@ -531,10 +534,8 @@ Move SearchRoot(Position* pos, const SearchRequest& request, Move* ponderMove) {
     ProbeRootTablebase(pos, root);
     // Where both families hold the root, Nalimov's distance to mate decides, and the Syzygy
     // scores stay out of a search whose score is checked against it.
-    if (RootInfo.tablebaseScore != NoTablebaseScore || TablebasePieceLimit != nalimovLimit)
-      StopSyzygyProbes();
-    else
-      RankSyzygyRoot(pos, root);
+    if (RootInfo.tablebaseScore != NoTablebaseScore || TablebasePieceLimit != nalimovLimit) StopSyzygyProbes();
+    else RankSyzygyRoot(pos, root);
     StartHelpers(pos);
     IterativeDeepening(pos, root);
     StopHelpers();
@@ -550,7 +551,8 @@ Move SearchRoot(Position* pos, const SearchRequest& request, Move* ponderMove) {
   ReportSearchEnd(pos, SearchStartTick, elapsed > 0 ? int(cpuUsed * 1000 / elapsed) : 0);
   if (best) *ponderMove = ChoosePonderMove(pos, root, best);
   // Searches cut by a node count or a mate goal teach nothing lasting.
-  const bool learnable = RootTime.nodeLimit == 0 && RootTime.mateMoves == 0 && (!InClockMode() || RootTime.target > 3000);
+  const bool learnable =
+      RootTime.nodeLimit == 0 && RootTime.mateMoves == 0 && (!InClockMode() || RootTime.target > 3000);
   if (best) StoreLearning(pos, root, SavedPv[0] == best ? SavedPv[1] : 0, learnable, RootMoveRepeats(pos, root, best));
   if (PositionLearning && RootTime.analysis) KeepAnalysisEntries(root);
   RootInfo.pondering = 0;

@@ -22,7 +22,7 @@ struct SearchThread {
   WakeSignal* wake;
   WorkerThread* thread;
   SplitWorker* worker;
-  int index;                       // 1.. (0 is the main thread)
+  int index;  // 1.. (0 is the main thread)
   std::atomic<int32_t> quit{0};
   std::atomic<int32_t> running{0};
   // Reported while searching.

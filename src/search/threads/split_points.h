@@ -28,9 +28,9 @@ struct SplitPoint {
   SplitLink link;                            // its parent and its cut-off
   std::atomic_flag lock = ATOMIC_FLAG_INIT;  // guards next and the frame's alpha and best
   // Set when the split point opens, read-only while it is open.
-  const Position* origin;    // the owner's position (the copy's pointers point into it)
+  const Position* origin;  // the owner's position (the copy's pointers point into it)
   int ply;
-  int depth;                 // plies to go of the children
+  int depth;  // plies to go of the children
   bool reduceLate;
   int moveTotal;
   SplitMoveSearch search;
@@ -39,7 +39,7 @@ struct SplitPoint {
   SearchScalars scalars;
   Move killers[MaxPly + 2][4];
   alignas(8) unsigned char node[NodeCopyBytes];  // the owner's position at the node
-  NodeFrame frame;           // the owner's frame; alpha, bestScore and bestMove are shared
+  NodeFrame frame;                               // the owner's frame; alpha, bestScore and bestMove are shared
   std::atomic<int32_t> next{0};
   std::atomic<int32_t> legalCount{0};
   std::atomic<int32_t> workers{0};  // threads searching its moves, the owner included

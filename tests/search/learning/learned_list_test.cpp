@@ -97,8 +97,8 @@ TEST_F(LearnedListTest, RefreshFollowsTheSamePositionOnly) {
   TransEntry* other = Put(0, 6, 0x6666, 0x20, 4, 7);
   Add(same);
   Add(other);
-  Put(0, 5, 0x5555, 0x11, 8, 7);   // the search deepened the same position
-  Put(0, 6, 0x7777, 0x21, 8, 7);   // a different position took this slot
+  Put(0, 5, 0x5555, 0x11, 8, 7);  // the search deepened the same position
+  Put(0, 6, 0x7777, 0x21, 8, 7);  // a different position took this slot
   RefreshLearned();
   TransEntry read;
   ASSERT_TRUE(ReadTransEntry(same, 0x5555, &read));
@@ -128,7 +128,7 @@ TEST_F(LearnedListTest, FullListDropsTheOldestHundred) {
   EXPECT_EQ(EntryGeneration(read), 1u);
   for (uint32_t i = 0; i < 300; i++) Put(0, i, 0xDEAD0000 + i, 0, 1, 7);
   EXPECT_EQ(ReinsertedEntries(), LearnedListSize - LearnedListDrop + 1);
-  ASSERT_TRUE(ReadTransEntry(&TransTableA[0][99], 0xDEAD0000 + 99, &read));   // dropped
+  ASSERT_TRUE(ReadTransEntry(&TransTableA[0][99], 0xDEAD0000 + 99, &read));  // dropped
   ASSERT_TRUE(ReadTransEntry(&TransTableA[0][100], 0x10000 + 100, &read));   // kept
   EXPECT_EQ(EntryGeneration(read), 1u);
 }

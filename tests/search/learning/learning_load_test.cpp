@@ -192,7 +192,8 @@ struct DamageCase {
 
 static const DamageCase DamageCases[] = {
     {"rook through its own pawn", [](LearningRecord* r) { r->bestMove = MakeMoveWord(1, 17, WRook); }},
-    {"bishop moving like a rook", [](LearningRecord* r) {
+    {"bishop moving like a rook",
+     [](LearningRecord* r) {
        r->board[11] = 0;
        r->bestMove = MakeMoveWord(3, 19, WBishop);
        r->pieceCount--;
@@ -204,12 +205,14 @@ static const DamageCase DamageCases[] = {
     {"castling through pieces", [](LearningRecord* r) { r->bestMove = 0x8400385; }},
     {"keys of another board", [](LearningRecord* r) { r->lock ^= 1; }},
     {"slot key of another board", [](LearningRecord* r) { r->slotKey += 1; }},
-    {"piece code that does not exist", [](LearningRecord* r) {
+    {"piece code that does not exist",
+     [](LearningRecord* r) {
        r->board[40] = 12;
        r->pieceCount++;
        ComputeKeys(r->board, &r->slotKey, &r->lock);
      }},
-    {"two white kings", [](LearningRecord* r) {
+    {"two white kings",
+     [](LearningRecord* r) {
        r->board[36] = WKing;
        r->pieceCount++;
        ComputeKeys(r->board, &r->slotKey, &r->lock);

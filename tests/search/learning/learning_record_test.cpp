@@ -31,8 +31,8 @@ static LearningRecord SampleRecord() {
 }
 
 static uint32_t Word(const uint8_t* bytes, int offset) {
-  return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 |
-         uint32_t(bytes[offset + 2]) << 16 | uint32_t(bytes[offset + 3]) << 24;
+  return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 | uint32_t(bytes[offset + 2]) << 16 |
+         uint32_t(bytes[offset + 3]) << 24;
 }
 
 TEST(LearningRecord, FieldsSitAtTheirOffsetsLittleEndian) {
@@ -40,8 +40,10 @@ TEST(LearningRecord, FieldsSitAtTheirOffsetsLittleEndian) {
   uint8_t bytes[LearningRecordSize];
   memset(bytes, 0xEE, sizeof bytes);
   EncodeLearningRecord(&r, bytes);
-  struct { int offset; uint32_t value; } words[] = {
-      {0, 0x11223344}, {4, 0x0A0B0C0D}, {8, 0}, {16, 0x55667788}, {20, 0x99AABBCC}, {28, 0x01020304}};
+  struct {
+    int offset;
+    uint32_t value;
+  } words[] = {{0, 0x11223344}, {4, 0x0A0B0C0D}, {8, 0}, {16, 0x55667788}, {20, 0x99AABBCC}, {28, 0x01020304}};
   for (auto w : words) EXPECT_EQ(Word(bytes, w.offset), w.value) << "offset " << w.offset;
   EXPECT_EQ(bytes[12] | bytes[13] << 8, 0xFFFF & -1234);
   EXPECT_EQ(bytes[14], 0xFD);  // depth -3
@@ -99,8 +101,9 @@ TEST(LearningText, SoundRecordsReadAsFenMovesAndResult) {
   r.score = 25;
   r.depth = 9;
   r.signature = 0xB7D47EC7;
-  EXPECT_EQ(Text(r), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1 best e2e4 reply e7e5 "
-                     "score 25 depth 9 bound exact signature b7d47ec7");
+  EXPECT_EQ(Text(r),
+            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1 best e2e4 reply e7e5 "
+            "score 25 depth 9 bound exact signature b7d47ec7");
 
   r = RecordOn("8/P6k/8/8/8/8/8/K7 w - - 0 1");
   r.bestMove = MakeMoveWord(49, 57, WPawn, 0, WQueen);
@@ -108,7 +111,8 @@ TEST(LearningText, SoundRecordsReadAsFenMovesAndResult) {
   r.depth = 4;
   r.bound = LearnedUpperBound;
   r.signature = 7;
-  EXPECT_EQ(Text(r), "8/P6k/8/8/8/8/8/K7 w - - 0 1 best a7a8q reply - score -31 depth 4 bound upper signature 00000007");
+  EXPECT_EQ(Text(r),
+            "8/P6k/8/8/8/8/8/K7 w - - 0 1 best a7a8q reply - score -31 depth 4 bound upper signature 00000007");
   r.side = 1;
   r.bound = LearnedLowerBound;
   EXPECT_NE(Text(r).find(" b - - 0 1 "), std::string::npos);
@@ -168,8 +172,10 @@ class LearningCheck : public ::testing::Test {
     return r;
   }
   static uint32_t RightsOnBoard(const int8_t b[65]) {
-    return (b[5] == WKing && b[8] == WRook ? WhiteKingSide : 0) | (b[5] == WKing && b[1] == WRook ? WhiteQueenSide : 0) |
-           (b[61] == BKing && b[64] == BRook ? BlackKingSide : 0) | (b[61] == BKing && b[57] == BRook ? BlackQueenSide : 0);
+    return (b[5] == WKing && b[8] == WRook ? WhiteKingSide : 0) |
+           (b[5] == WKing && b[1] == WRook ? WhiteQueenSide : 0) |
+           (b[61] == BKing && b[64] == BRook ? BlackKingSide : 0) |
+           (b[61] == BKing && b[57] == BRook ? BlackQueenSide : 0);
   }
 
   std::unique_ptr<Position> pos_;

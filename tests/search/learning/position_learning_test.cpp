@@ -57,9 +57,8 @@ class LearningSearch : public LearningTempDir {
   static std::string FirstLine() { return Received.lines.empty() ? "" : Received.lines.front(); }
   static LearningRecord LastRecord() {
     LearningRecord last{};
-    ReadLearningRecords(LearningFilePath, 0, [](const LearningRecord* r, void* c) {
-      *static_cast<LearningRecord*>(c) = *r;
-    }, &last);
+    ReadLearningRecords(
+        LearningFilePath, 0, [](const LearningRecord* r, void* c) { *static_cast<LearningRecord*>(c) = *r; }, &last);
     return last;
   }
   static std::string Text(Move move) {
@@ -114,7 +113,8 @@ TEST_F(LearningSearch, OnlyInfiniteAnalysisKeepsLastingEntries) {
   struct Case {
     const char* limits;
     bool lasting;
-  } cases[] = {{"depth 99 nodes 3000", false}, {"mate 2 depth 6", false}, {"depth 4", false}, {"infinite depth 4", true}};
+  } cases[] = {
+      {"depth 99 nodes 3000", false}, {"mate 2 depth 6", false}, {"depth 4", false}, {"infinite depth 4", true}};
   for (const Case& c : cases) {
     Run("ucinewgame");
     Go("position fen r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", c.limits);
@@ -191,9 +191,9 @@ class LearningStore : public LearningTempDir {
   }
   LearningRecord Last() {
     std::vector<LearningRecord> all;
-    ReadLearningRecords(Path(), 0, [](const LearningRecord* r, void* c) {
-      static_cast<std::vector<LearningRecord>*>(c)->push_back(*r);
-    }, &all);
+    ReadLearningRecords(
+        Path(), 0,
+        [](const LearningRecord* r, void* c) { static_cast<std::vector<LearningRecord>*>(c)->push_back(*r); }, &all);
     return all.back();
   }
 
@@ -228,35 +228,49 @@ static const SurpriseCase SurpriseCases[] = {
     {"new best at depth 2", [] { NoteNewBestMove(2); }, 0},
     {"iteration ends after 3001 ms", [] { NoteIterationEnd(1, 0, 3001); }, 1},
     {"iteration ends after 3000 ms", [] { NoteIterationEnd(1, 0, 3000); }, 0},
-    {"swing of 51 at depth 5", [] {
+    {"swing of 51 at depth 5",
+     [] {
        for (int d = 1; d <= 4; d++) NoteIterationEnd(d, 20, 10);
        NoteIterationEnd(5, 71, 10);
-     }, 1},
-    {"swing of 50 at depth 5", [] {
+     },
+     1},
+    {"swing of 50 at depth 5",
+     [] {
        for (int d = 1; d <= 4; d++) NoteIterationEnd(d, 20, 10);
        NoteIterationEnd(5, -30, 10);
-     }, 0},
-    {"swing of 80 at depth 4", [] {
+     },
+     0},
+    {"swing of 80 at depth 4",
+     [] {
        for (int d = 1; d <= 3; d++) NoteIterationEnd(d, 20, 10);
        NoteIterationEnd(4, 100, 10);
-     }, 0},
-    {"won all along", [] {
+     },
+     0},
+    {"won all along",
+     [] {
        NoteNewBestMove(3);
        for (int d = 1; d <= 6; d++) NoteIterationEnd(d, 450, 10);
-     }, 0},
-    {"lost all along", [] {
+     },
+     0},
+    {"lost all along",
+     [] {
        NoteNewBestMove(3);
        for (int d = 1; d <= 6; d++) NoteIterationEnd(d, -450, 10);
-     }, 0},
-    {"won only lately", [] {
+     },
+     0},
+    {"won only lately",
+     [] {
        NoteIterationEnd(1, 390, 10);
        NoteNewBestMove(3);
        NoteIterationEnd(3, 450, 10);
-     }, 1},
-    {"exactly 400 is not settled", [] {
+     },
+     1},
+    {"exactly 400 is not settled",
+     [] {
        NoteNewBestMove(3);
        NoteIterationEnd(3, 400, 10);
-     }, 1},
+     },
+     1},
 };
 
 TEST_F(LearningStore, SurprisesMarkTheSearchAndSettledScoresClearIt) {
@@ -294,7 +308,10 @@ TEST_F(LearningStore, SurprisingSearchAppendsExactlyOneRecord) {
 }
 
 TEST_F(LearningStore, BoundKindsMapToTheEntryBits) {
-  struct { int kind; uint8_t bound; } kinds[] = {{0, 0}, {1, LearnedUpperBound}, {2, LearnedLowerBound}, {5, 0}};
+  struct {
+    int kind;
+    uint8_t bound;
+  } kinds[] = {{0, 0}, {1, LearnedUpperBound}, {2, LearnedLowerBound}, {5, 0}};
   for (auto k : kinds) {
     BeginLearningSearch(1);
     NoteLearningLine(0x10, 0, 2, k.kind);
