@@ -54,8 +54,9 @@ struct NodeFrame {
 };
 
 // Starts loading what the child after `move` reads first, its table slots, its
-// evaluation-cache entry and, after a pawn move or capture, its pawn-table entry, while the move is still being tested and made. The rights in the
-// prefetch are the node's (a move that changes them just misses). Castling and en passant are
+// evaluation-cache entry and, after a pawn move or capture, its pawn-table entry, while the
+// move is still being tested and made. The rights in the prefetch are the node's (a move that
+// changes them just misses). Castling and en passant are
 // left to the child. A quiescence child reads table A only, so table B is left alone there.
 inline void PrefetchChild(const Position* pos, const PlyState* node, Move move, bool quiesceChild = false) {
   if (move & (MoveCastle | MoveEnPassant | MoveNull)) return;
