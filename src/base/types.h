@@ -28,12 +28,15 @@ inline int PieceSide(int code) { return code >> 3; }
 inline int PieceKind(int code) { return code & 7; }
 inline bool IsSlider(int code) { return (code & 4) != 0; }
 inline bool IsPawnCode(int code) { return code != 0 && (code & 5) == 0; }
+inline bool IsEnemyPiece(int code, int side) { return code > 0 && PieceSide(code) != side; }
 
 // Squares 1..64, a1 = 1, h1 = 8, a8 = 57; 0 is "no square" and ends square lists.
 constexpr int NoSquare = 0;
 inline int SquareOf(int file, int rank) { return file + 8 * (rank - 1); }  // file, rank 1..8
 inline int FileOf(int sq) { return (sq - 1) % 8 + 1; }
 inline int RankOf(int sq) { return (sq - 1) / 8 + 1; }
+// The rank a side's pawns start on: the second for White, the seventh for Black.
+inline bool OnHomeRank(int side, int sq) { return side == White ? sq < 17 : sq > 48; }
 
 // StateFlags bits.
 constexpr uint32_t EnPassantMask = 0x3F;

@@ -1,5 +1,5 @@
 // Board geometry: square tables, target lists, slider walks, beyond lists, line relations,
-// and masks. Built once at start-up; read-only afterwards.
+// masks and the position keys. Built once at start-up; read-only afterwards.
 #pragma once
 #include <cstdint>
 
@@ -48,3 +48,12 @@ void BuildFileSquares();
 void BuildMasks();
 // Every geometry table and the Zobrist keys.
 void BuildGeometryTables();
+
+// Zobrist key tables and the board-only position and pawn keys.
+extern uint32_t ZobristKey1[16][65];  // [piece code][square]; square 0 entries are 0
+extern uint32_t ZobristKey2[16][65];
+
+void BuildZobristKeys();  // fixed seed: the same values in every build and every run
+void ComputeKeys(const int8_t board[65], uint32_t* key1, uint32_t* key2);
+// Pawns only; key 2 starts at 1 so a pawn key is never (0, 0).
+void ComputePawnKeys(const int8_t board[65], uint32_t* key1, uint32_t* key2);

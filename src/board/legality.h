@@ -1,5 +1,5 @@
 // Legality without making moves: whether a stored move fits a board, single-piece attack
-// tests, whether a set-up position is playable, and the legal-move count.
+// tests, and whether a set-up position is playable.
 #pragma once
 #include <cstdint>
 #include "board/castling.h"
@@ -22,12 +22,3 @@ int PieceMissesSquare(const int8_t board[65], int code, int from, int to);
 // 1 when the board is a position the engine can play: one king each, no pawn on the
 // first or last rank, the side not to move not in check, piece counts that fit the lists.
 int IsPlayablePosition(const int8_t board[65], const RootState* state);
-
-// Counting the legal moves of a position without making them, from the attack tables.
-// The number of moves of ps's side to move that MakeMove would accept (every promotion
-// counted, a promotion into full slots not). Uses the generator's lists above ps's cursors
-// as scratch in check; the position is left as it was. (A check the flags do not show, which
-// make never leaves, is counted by making the moves.)
-int CountLegalMoves(Position* pos, PlyState* ps);
-// The same count by generating every move and making it: the slow reference.
-int CountMovesByMaking(Position* pos, PlyState* ps);

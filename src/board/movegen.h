@@ -26,10 +26,6 @@ struct MoveWriter {
   int allPromotions;
 };
 
-inline bool IsEnemyPiece(int code, int side) { return code > 0 && PieceSide(code) != side; }
-
-inline bool OnHomeRank(int side, int sq) { return side == White ? sq < 17 : sq > 48; }
-
 inline void AddQuiet(MoveWriter* w, Move move) {
   w->quiet->move = move;
   w->quiet->score = w->history[move & 0x3FFF];
@@ -53,16 +49,3 @@ inline void AddPromotions(MoveWriter* w, Move move) {
 // Complete evasions for a side in check: captures of a single checker, king moves and
 // interpositions against a single sliding checker.
 void GenerateEvasions(MoveWriter* w, PlyState* ps);
-
-// Perft: legal leaf nodes counted with the engine's own generator and make legality; the
-// last ply is counted from the attack tables without making its moves.
-// Leaf nodes `depth` plies below ps (depth >= 1), every promotion counted.
-uint64_t Perft(Position* pos, PlyState* ps, int depth);
-
-// Per legal root move: the move and its subtree count, in generation order.
-struct PerftDivision {
-  Move move;
-  uint64_t nodes;
-};
-// Writes at most `capacity` divisions and returns how many legal root moves there are.
-int PerftDivide(Position* pos, PlyState* ps, int depth, PerftDivision* out, int capacity);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstddef>
 #include "board/castling.h"
+#include "board/geometry.h"
 #include "base/types.h"
 
 constexpr int MaxPly = 100;  // ply states 0..99 are used by the search
@@ -123,15 +124,6 @@ struct Position {
 // Piece lists, slots, counts and attack tables derived from the board.
 void BuildPieceLists(Position* pos);
 void BuildAttackTables(Position* pos);
-
-// Zobrist key tables and the board-only position and pawn keys.
-extern uint32_t ZobristKey1[16][65];  // [piece code][square]; square 0 entries are 0
-extern uint32_t ZobristKey2[16][65];
-
-void BuildZobristKeys();  // fixed seed: the same values in every build and every run
-void ComputeKeys(const int8_t board[65], uint32_t* key1, uint32_t* key2);
-// Pawns only; key 2 starts at 1 so a pawn key is never (0, 0).
-void ComputePawnKeys(const int8_t board[65], uint32_t* key1, uint32_t* key2);
 
 // A copy of a search position at a node for another search context.
 // A copy of a search position at a node, for another search context to go on from: the board,

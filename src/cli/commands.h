@@ -42,7 +42,8 @@ int TbCompressCommand(int argc, char** argv);
 // legal position.
 int TbSyzygyProbe(const char* dirs, const char* fen);
 
-// The tablebase probes without a FEN: reads FEN lines from standard input to their end and
-// answers each with one line, "error: ..." for a line setUp refuses, else what answer prints.
+// The tablebase probes without a FEN (defined in tb_syzygy_probe.cpp): reads FEN lines from
+// standard input to their end and answers each with one line, "error: ..." for a line setUp
+// refuses, else what answer prints.
 using FenSetUp = const char* (*)(const std::string& fen, PlyState** root, bool* castlingDropped);
 void AnswerFenLines(FenSetUp setUp, void (*answer)(PlyState* root));

@@ -11,6 +11,7 @@
 #include "base/engine_values.h"
 #include "board/movegen.h"
 #include "board/legality.h"
+#include "board/legal_count.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "board/position.h"
 #include "board/legality.h"
 #include "board/game.h"
+#include "board/legal_count.h"
 #include "kestrane.h"
 #include "tablebase/probe.h"
 
@@ -172,21 +173,6 @@ void AnswerFenLine(PlyState* root) {
 }
 
 }  // namespace
-
-void AnswerFenLines(FenSetUp setUp, void (*answer)(PlyState* root)) {
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    PlyState* root = nullptr;
-    bool castlingDropped = false;
-    if (const char* error = setUp(line, &root, &castlingDropped)) {
-      std::printf("error: %s\n", error);
-    } else {
-      answer(root);
-    }
-    std::fflush(stdout);
-  }
-}
 
 int TbProbeCommand(int argc, char** argv) {
   const char* paths = nullptr;

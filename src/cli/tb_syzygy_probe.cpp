@@ -116,6 +116,21 @@ void AnswerLine(PlyState*) {
 
 }  // namespace
 
+void AnswerFenLines(FenSetUp setUp, void (*answer)(PlyState* root)) {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    PlyState* root = nullptr;
+    bool castlingDropped = false;
+    if (const char* error = setUp(line, &root, &castlingDropped)) {
+      std::printf("error: %s\n", error);
+    } else {
+      answer(root);
+    }
+    std::fflush(stdout);
+  }
+}
+
 int TbSyzygyProbe(const char* dirs, const char* fen) {
   if (!SyzygySupported()) {
     std::fprintf(stderr, "kestrane tb probe: this build has no Syzygy support (libfathom was missing)\n");

@@ -14,25 +14,6 @@
 #include "search/search_control.h"
 
 Position* EnginePosition;
-char OutputLine[OutputLineSize];
-OutputSinkFn OutputSink;
-int32_t DebugSwitch;
-
-void SendOutputLine() {
-  if (OutputSink) OutputSink(OutputLine);
-}
-
-void SendInfoString(const char* format, ...) {
-  constexpr int PrefixLength = 12;
-  CopyBounded(OutputLine, OutputLineSize, "info string ");
-  va_list args;
-  va_start(args, format);
-  vsnprintf(OutputLine + PrefixLength, OutputLineSize - PrefixLength - 1, format, args);
-  va_end(args);
-  AppendBounded(OutputLine, OutputLineSize, "\n");
-  SendOutputLine();
-}
-
 static void StopCommand(char**) { RequestStop(); }
 
 static void NothingCommand(char**) {}

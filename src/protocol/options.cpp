@@ -8,7 +8,7 @@
 
 #include "eval/eval_cache.h"
 #include "kestrane.h"
-#include "protocol/interpreter.h"
+#include "protocol/report.h"
 #include "protocol/tablebase_options.h"
 #include "protocol/words.h"
 #include "search/learning/position_learning.h"

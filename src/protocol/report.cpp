@@ -9,12 +9,30 @@
 #include "base/engine_values.h"
 #include "board/position.h"
 #include "platform/platform.h"
-#include "protocol/interpreter.h"
 #include "protocol/words.h"
 #include "search/search.h"
 #include "search/threads/search_threads.h"
 #include "search/time_control.h"
 #include "search/trans_table.h"
+
+char OutputLine[OutputLineSize];
+OutputSinkFn OutputSink;
+int32_t DebugSwitch;
+
+void SendOutputLine() {
+  if (OutputSink) OutputSink(OutputLine);
+}
+
+void SendInfoString(const char* format, ...) {
+  constexpr int PrefixLength = 12;
+  CopyBounded(OutputLine, OutputLineSize, "info string ");
+  va_list args;
+  va_start(args, format);
+  vsnprintf(OutputLine + PrefixLength, OutputLineSize - PrefixLength - 1, format, args);
+  va_end(args);
+  AppendBounded(OutputLine, OutputLineSize, "\n");
+  SendOutputLine();
+}
 
 int32_t ReportedLineRank = 1;
 int32_t LineSentToHost;

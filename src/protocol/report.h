@@ -1,5 +1,6 @@
 // Search reports to the host: the current root move, principal-variation lines, the periodic
-// node count and the final node report, through the host's callbacks.
+// node count and the final node report, through the host's callbacks; and the interpreter's
+// text output, info strings among it.
 #pragma once
 #include <cstdint>
 
@@ -10,6 +11,20 @@
 struct Position;
 
 constexpr int ReportLineSize = 512;
+constexpr int OutputLineSize = 1024;
+
+// The interpreter's text output ("bestmove ...", "info ..."). Writers fill OutputLine and
+// call SendOutputLine, which hands it to OutputSink when one is set (the kestrane program
+// prints it); the library itself sets none, so the text goes nowhere.
+extern char OutputLine[OutputLineSize];
+typedef void (*OutputSinkFn)(const char* text);
+extern OutputSinkFn OutputSink;
+void SendOutputLine();
+// Writes "info string " and the printf-style text into OutputLine and sends it: how the
+// interpreter names a command it could not follow (fully or at all).
+void SendInfoString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+extern int32_t DebugSwitch;  // "debug on" / "debug off": the interpreter sets it, reports read it
 
 // The search's reports formatted for the host: its callbacks and the interpreter's output.
 // Start-up installs them as the search's Reports.

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "kestrane.h"
-#include "protocol/interpreter.h"
+#include "protocol/report.h"
 #include "protocol/options.h"
 #include "protocol/words.h"
 #include "search/search.h"

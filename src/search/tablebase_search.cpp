@@ -8,6 +8,7 @@
 #include "board/make_move.h"
 #include "base/engine_values.h"
 #include "board/position.h"
+#include "board/legal_count.h"
 #include "eval/prepare_root.h"
 #include "eval/root_tables.h"
 #include "kestrane.h"

@@ -2,6 +2,7 @@
 
 #include "board/legality.h"
 #include "board/position.h"
+#include "board/legal_count.h"
 #include "tablebase/block_cache.h"
 #include "tablebase/endgame_lookup.h"
 #include "tablebase/index_layout.h"

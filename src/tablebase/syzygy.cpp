@@ -7,6 +7,7 @@
 #include <shared_mutex>
 
 #include "board/movegen.h"
+#include "board/legal_count.h"
 
 #ifdef KESTRANE_SYZYGY
 // The library's header is C written for C compilers; its warnings are not ours.

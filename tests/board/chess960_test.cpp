@@ -12,6 +12,7 @@
 #include "board/notation.h"
 #include "base/engine_values.h"
 #include "board/movegen.h"
+#include "board/legal_count.h"
 #include "board_fixture.h"
 #include "chess960_perft_counts.h"
 

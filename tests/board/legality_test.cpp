@@ -10,6 +10,7 @@
 #include "board_fixture.h"
 #include "board/position.h"
 #include "board/board_fixture.h"
+#include "board/legal_count.h"
 
 namespace {
 

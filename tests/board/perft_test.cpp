@@ -2,6 +2,7 @@
 
 #include "board/movegen.h"
 #include "board/board_fixture.h"
+#include "board/legal_count.h"
 #include "board_fixture.h"
 
 namespace {

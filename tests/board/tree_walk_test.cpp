@@ -10,6 +10,7 @@
 #include "board/geometry.h"
 #include "board/legality.h"
 #include "board/position.h"
+#include "board/legal_count.h"
 #include "board_fixture.h"
 #include "eval/piece_square.h"
 

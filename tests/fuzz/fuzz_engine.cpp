@@ -10,6 +10,7 @@
 #include "board/game.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/legal_count.h"
 #include "kestrane.h"
 #include "protocol/interpreter.h"
 
