@@ -29,7 +29,7 @@ static std::vector<Sample> LegalSamples(int record, int side, int n) {
 }
 
 int main() {
-  BuildTablebaseIndexTables();
+  BuildTablebaseIndex();
   for (const char* name : {"kqkr", "krpkr", "kqrkqr", "kqpkrp"}) {
     int record = EndgameRecordByName(name);
     auto samples = LegalSamples(record, 1, 1 << 16);

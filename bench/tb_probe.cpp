@@ -17,7 +17,6 @@
 
 #include "kestrane.h"
 #include "tablebase/block_cache.h"
-#include "tablebase/endgame_lookup.h"
 #include "tablebase/endgame_table.h"
 #include "tablebase/registry.h"
 #include "tablebase/probe.h"

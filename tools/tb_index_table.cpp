@@ -1,6 +1,6 @@
-// Writes src/tablebase/endgame_table.cpp: every record's flags and index counts derived from
+// Writes src/tablebase/endgame_records.inc: every record's flags and index counts derived from
 // the indexing rule (TbDerivedIndexCount) and the flag rule (TbDerivedFlags).
-//   build/tb_index_table > src/tablebase/endgame_table.cpp
+//   build/tb_index_table > src/tablebase/endgame_records.inc
 #include <cstdio>
 #include <cstring>
 
@@ -9,13 +9,10 @@
 
 int main() {
   printf("%s",
-         "// The endgame table: the records in file-family order with their flags, index routines and\n"
-         "// index counts. Written by tools/tb_index_table from the indexing rule in index_layout.cpp\n"
-         "// and the flag rule in tbgen/index_count.cpp; a test recomputes both.\n"
-         "#include \"tablebase/endgame_table.h\"\n\n"
-         "#include <cstring>\n\n"
-         "#include \"tablebase/index_layout.h\"\n\n"
-         "const EndgameRecord EndgameTable[EndgameRecordCount] = {\n"
+         "// The records of the endgame table (endgame_table.cpp includes them into EndgameTable): flags,\n"
+         "// index routines and index counts in file-family order. Written by tools/tb_index_table from\n"
+         "// the indexing rule in index_layout.cpp and the flag rule in tbgen/index_count.cpp; a test\n"
+         "// recomputes both.\n"
          "    {0, nullptr, nullptr, \"kk\", 0, 0},\n");
   for (int r = 1; r < EndgameRecordCount; r++) {
     uint64_t w = TbDerivedIndexCount(r, 0), b = TbDerivedIndexCount(r, 1);
@@ -26,13 +23,5 @@ int main() {
     printf("    {%u, TbRecordIndex<%d, 0>, %s, \"%s\", %lluu, %lluu},\n", flags, r, black, EndgameTable[r].name,
            (unsigned long long)w, (unsigned long long)b);
   }
-  printf("%s",
-         "};\n\n"
-         "int EndgameRecordByName(const char* name) {\n"
-         "  if (name == nullptr || strlen(name) >= sizeof EndgameTable[0].name) return 0;\n"
-         "  for (int i = 1; i < EndgameRecordCount; i++)\n"
-         "    if (strcmp(EndgameTable[i].name, name) == 0) return i;\n"
-         "  return 0;\n"
-         "}\n");
   return 0;
 }

@@ -22,7 +22,7 @@ struct TbBlockHeader {
 static_assert(sizeof(TbBlockHeader) == TbCacheHeaderBytes);
 
 struct TbBucket {
-  TbLock lock;
+  SpinWord lock;
   uint32_t head;  // the chain of cached blocks whose number has these low five bits
 };
 
@@ -37,7 +37,9 @@ static uint64_t CacheAreaBytes;
 static uint32_t CacheBlocks;  // headers laid out; 0 while there is no cache
 // Guarded by ListLock: the free list and the list in order of use.
 static uint32_t FreeHead, ListHead, ListTail;
-static TbLock ListLock;
+static SpinWord ListLock;
+// The block map of every registered file side, null for the others (AllocateBlockMaps).
+static TbBlockMap* BlockMaps[EndgameRecordCount][2];
 
 uint64_t AllocateTableCache(uint64_t bytes) {
   FreeTableCache();
@@ -67,9 +69,9 @@ static TbBlockHeader* Header(uint32_t number) { return reinterpret_cast<TbBlockH
 static uint8_t* DataOf(uint32_t number) { return CacheArea + Header(number)->dataOffset; }
 
 static void ClearBlockMaps() {
-  for (TbRecordFiles& record : TbRecords)
-    for (TbFileSide& fileSide : record.side)
-      if (fileSide.blockMap) memset(fileSide.blockMap, 0, sizeof(TbBlockMap));
+  for (auto& sides : BlockMaps)
+    for (TbBlockMap* map : sides)
+      if (map) memset(map, 0, sizeof(TbBlockMap));
 }
 
 void ResetTableCache() {
@@ -98,9 +100,23 @@ void LayoutTableCache(uint32_t blocks) {
   CacheBlocks = blocks;
 }
 
-TbBlockMap* AllocateBlockMap() { return static_cast<TbBlockMap*>(calloc(1, sizeof(TbBlockMap))); }
+int AllocateBlockMaps() {
+  for (int record = 1; record < EndgameRecordCount; record++)
+    for (int side = 0; side < 2; side++) {
+      if (BlockMaps[record][side] || !FileSideIsRegistered(record, side)) continue;
+      BlockMaps[record][side] = static_cast<TbBlockMap*>(calloc(1, sizeof(TbBlockMap)));
+      if (!BlockMaps[record][side]) return 0;
+    }
+  return 1;
+}
 
-void FreeBlockMap(TbBlockMap* map) { free(map); }
+void FreeBlockMaps() {
+  for (auto& sides : BlockMaps)
+    for (TbBlockMap*& map : sides) {
+      free(map);
+      map = nullptr;
+    }
+}
 
 // List and chain edits; the caller holds ListLock or the bucket's lock.
 static void UnlinkFromList(uint32_t number) {
@@ -152,42 +168,42 @@ static void SetIdentity(uint32_t number, int record, int side, uint32_t block) {
 // a thread that saw it as the tail finds on its re-check that it changed.
 static uint32_t TakeHeader(int record, int side, uint32_t block) {
   for (;;) {
-    LockTb(&ListLock);
+    LockSpinWord(&ListLock);
     if (FreeHead) {
       uint32_t number = FreeHead;
       FreeHead = Header(number)->listNext;
       Header(number)->listNext = 0;
       SetIdentity(number, record, side, block);
-      UnlockTb(&ListLock);
+      UnlockSpinWord(&ListLock);
       return number;
     }
     uint32_t victim = ListTail;
     if (!victim) {  // every header is being filled by other readers: wait for one
-      UnlockTb(&ListLock);
+      UnlockSpinWord(&ListLock);
       YieldThread();
       continue;
     }
     TbBlockHeader* header = Header(victim);
     int32_t oldRecord = header->record, oldSide = header->side;
     uint32_t oldBlock = header->block;
-    UnlockTb(&ListLock);
+    UnlockSpinWord(&ListLock);
     // The victim's bucket lock comes before the list lock; meanwhile another thread may
     // have used or taken the victim, hence the re-check.
-    TbBlockMap* map = TbRecords[oldRecord].side[oldSide].blockMap;
+    TbBlockMap* map = BlockMaps[oldRecord][oldSide];
     if (!map) return 0;
     TbBucket* bucket = BucketOf(map, oldBlock);
-    LockTb(&bucket->lock);
-    LockTb(&ListLock);
+    LockSpinWord(&bucket->lock);
+    LockSpinWord(&ListLock);
     if (ListTail == victim && header->record == oldRecord && header->side == oldSide && header->block == oldBlock) {
       UnlinkFromList(victim);
       UnlinkFromChain(bucket, victim);
       SetIdentity(victim, record, side, block);
-      UnlockTb(&ListLock);
-      UnlockTb(&bucket->lock);
+      UnlockSpinWord(&ListLock);
+      UnlockSpinWord(&bucket->lock);
       return victim;
     }
-    UnlockTb(&ListLock);
-    UnlockTb(&bucket->lock);
+    UnlockSpinWord(&ListLock);
+    UnlockSpinWord(&bucket->lock);
   }
 }
 
@@ -199,7 +215,7 @@ static int ReadBlockFromFile(int record, int side, uint32_t block, uint8_t* data
   if (part >= MaxTablebaseParts) return 0;
   uint32_t blockInPart = block - (uint32_t(part) << TbBlocksPerPartShift);
   int ok = 0;
-  LockTb(&fileSide->lock);
+  LockSpinWord(&fileSide->lock);
   int64_t file = OpenPartFile(fileSide, part);
   if (file != NoFileHandle && fileSide->compressed[part]) {
     DatacompWork* work = TakeDatacompWork();
@@ -220,55 +236,55 @@ static int ReadBlockFromFile(int record, int side, uint32_t block, uint8_t* data
       if (ok && got < TbCacheBlockBytes) memset(data + got, 0, size_t(TbCacheBlockBytes - got));
     }
   }
-  UnlockTb(&fileSide->lock);
+  UnlockSpinWord(&fileSide->lock);
   return ok;
 }
 
 int ReadCachedBytes(int record, int tableSide, uint32_t block, uint32_t offset, uint8_t* out, int count) {
   if (!CacheBlocks || record < 1 || record >= EndgameRecordCount || tableSide < 0 || tableSide > 1) return 0;
   if (count < 1 || count > 2 || offset > uint32_t(TbCacheBlockBytes - count)) return 0;
-  TbBlockMap* map = TbRecords[record].side[tableSide].blockMap;
+  TbBlockMap* map = BlockMaps[record][tableSide];
   if (!map) return 0;
   TbBucket* bucket = BucketOf(map, block);
 
-  LockTb(&bucket->lock);
+  LockSpinWord(&bucket->lock);
   uint32_t number = bucket->head;
   while (number && Header(number)->block != block) number = Header(number)->chainNext;
   if (number) {
-    LockTb(&ListLock);
+    LockSpinWord(&ListLock);
     if (ListHead != number) {
       UnlinkFromList(number);
       PushListHead(number);
     }
-    UnlockTb(&ListLock);
+    UnlockSpinWord(&ListLock);
     if (bucket->head != number) {
       UnlinkFromChain(bucket, number);
       PushChainFront(bucket, number);
     }
     memcpy(out, DataOf(number) + offset, size_t(count));
-    UnlockTb(&bucket->lock);
+    UnlockSpinWord(&bucket->lock);
     return 1;
   }
-  UnlockTb(&bucket->lock);
+  UnlockSpinWord(&bucket->lock);
 
   number = TakeHeader(record, tableSide, block);
   if (!number) return 0;
   if (!ReadBlockFromFile(record, tableSide, block, DataOf(number))) {
-    LockTb(&ListLock);
+    LockSpinWord(&ListLock);
     SetIdentity(number, -1, -1, 0);
     Header(number)->listNext = FreeHead;
     FreeHead = number;
-    UnlockTb(&ListLock);
+    UnlockSpinWord(&ListLock);
     return 0;
   }
   // Into its chain and the list in one step under the bucket lock, so that a reader that
   // finds it in the chain also finds it in the list.
-  LockTb(&bucket->lock);
+  LockSpinWord(&bucket->lock);
   PushChainFront(bucket, number);
-  LockTb(&ListLock);
+  LockSpinWord(&ListLock);
   PushListHead(number);
-  UnlockTb(&ListLock);
+  UnlockSpinWord(&ListLock);
   memcpy(out, DataOf(number) + offset, size_t(count));
-  UnlockTb(&bucket->lock);
+  UnlockSpinWord(&bucket->lock);
   return 1;
 }

@@ -26,9 +26,11 @@ void LayoutTableCache(uint32_t blocks);
 void ResetTableCache();
 uint32_t TableCacheBlockCount();
 
-// The block map of a newly registered side (all buckets empty), null when out of memory.
-TbBlockMap* AllocateBlockMap();
-void FreeBlockMap(TbBlockMap* map);
+// Gives every registered file side its block map (all buckets empty); 0 when memory ran
+// out, for a side without a map could never be read. FreeBlockMaps releases them all.
+// Nobody may read meanwhile.
+int AllocateBlockMaps();
+void FreeBlockMaps();
 
 // Copies `count` bytes (1 or 2) at `offset` of block `block` of a record's file side into
 // `out`, reading the block from its file on a miss; 1 on success, 0 when there is no cache

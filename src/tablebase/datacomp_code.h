@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-struct DatacompFile;  // the descriptor of one compressed file part (datacomp_read.h)
-
 // Bit streams of compressed tablebase files, most significant bit first. The reader keeps a
 // 32-bit window refilled two bytes at a time; bytes past the end of its input read as zero
 // and the bits taken are counted, so a reader never touches memory outside its input and
@@ -105,9 +103,29 @@ inline int DecodeSymbol(BitReader* r, const int16_t* table, int rootBits, int en
 // error of BuildPrefixTable for codes A and B, or DatacompHeaderOverrun when the stream ran out.
 int ReadCodeLengths(BitReader* r, uint8_t* lengths, int symbols);
 
-// One compressed block: literals and matches over the file's 24 distances.
-// Decodes `inBytes` compressed bytes into exactly `expected` bytes at `out`; a match that
-// runs past `expected` is cut there. Returns 0, or an error code when the input runs out, a
-// match reaches before the block's start, or the code leads nowhere; `out` is never written
-// past `expected` bytes.
-int DecodeDatacompBlock(const DatacompFile* d, const uint8_t* in, uint32_t inBytes, uint8_t* out, uint32_t expected);
+// The error codes of compressed tablebase files, one per failure point.
+// Reading the header.
+constexpr int DatacompBadArguments = 169735;
+constexpr int DatacompShortRead = 171778;
+constexpr int DatacompBannerMismatch = 172546;
+constexpr int DatacompBadSizeField = 174854;  // block-size exponent above 16 or header below 84 bytes
+constexpr int DatacompBadDistanceCount = 175622;
+constexpr int DatacompBadConstant = 176390;
+constexpr int DatacompOutOfMemory = 177157;
+constexpr int DatacompBadChecksum = 177925;
+constexpr int DatacompBadBlockCount = 178693;   // no blocks, or more than the file can hold
+constexpr int DatacompHeaderPastEnd = 179461;   // header size beyond the file
+constexpr int DatacompBadBlockSizes = 180229;   // sizes or offsets that cannot be
+constexpr int DatacompBadCodeLengths = 180997;  // a length above 31 or a run past the alphabet
+constexpr int DatacompIncompleteCode = 181765;  // code lengths that leave codes unused (under-full)
+constexpr int DatacompOverfullCode = 188677;    // more codes than the lengths leave room for
+constexpr int DatacompOffsetRange = 182533;     // a block offset the index cannot hold
+constexpr int DatacompHeaderOverrun = 183301;   // the packed values run past the header
+constexpr int DatacompTableTooSmall = 189445;   // the decoding table has no room for the code's tree
+
+// Reading and decoding a block.
+constexpr int DatacompBadBlockArguments = 184069;
+constexpr int DatacompReadFailed = 184837;
+constexpr int DatacompTruncatedBlock = 185605;  // the input ran out before the block was whole
+constexpr int DatacompMatchBeforeStart = 186373;
+constexpr int DatacompBadTableEntry = 187909;

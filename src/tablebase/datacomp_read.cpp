@@ -6,7 +6,6 @@
 
 #include "platform/platform.h"
 #include "tablebase/datacomp_code.h"
-#include "tablebase/registry.h"
 
 namespace {
 
@@ -146,42 +145,42 @@ namespace {
 
 constexpr int WorkBufferCount = 4;
 DatacompWork* WorkBuffers;  // WorkBufferCount of them, or null
-TbLock WorkLock;
+SpinWord WorkLock;
 
 }  // namespace
 
 int AllocateDatacompWork() {
-  LockTb(&WorkLock);
+  LockSpinWord(&WorkLock);
   if (!WorkBuffers) { WorkBuffers = new (std::nothrow) DatacompWork[WorkBufferCount](); }
   int ok = WorkBuffers != nullptr;
-  UnlockTb(&WorkLock);
+  UnlockSpinWord(&WorkLock);
   return ok;
 }
 
 void FreeDatacompWork() {
-  LockTb(&WorkLock);
+  LockSpinWord(&WorkLock);
   delete[] WorkBuffers;
   WorkBuffers = nullptr;
-  UnlockTb(&WorkLock);
+  UnlockSpinWord(&WorkLock);
 }
 
 DatacompWork* TakeDatacompWork() {
   DatacompWork* taken = nullptr;
-  LockTb(&WorkLock);
+  LockSpinWord(&WorkLock);
   for (int i = 0; WorkBuffers && i < WorkBufferCount && !taken; i++)
     if (!WorkBuffers[i].inUse) {
       taken = &WorkBuffers[i];
       taken->inUse = 1;
     }
-  UnlockTb(&WorkLock);
+  UnlockSpinWord(&WorkLock);
   return taken;
 }
 
 void ReturnDatacompWork(DatacompWork* work) {
   if (!work) return;
-  LockTb(&WorkLock);
+  LockSpinWord(&WorkLock);
   work->inUse = 0;
-  UnlockTb(&WorkLock);
+  UnlockSpinWord(&WorkLock);
 }
 
 DatacompWork* NewDatacompWork() {
@@ -227,4 +226,33 @@ constexpr CrcTable Table;
 uint32_t Crc32(const uint8_t* bytes, size_t size, uint32_t crc) {
   for (size_t i = 0; i < size; i++) crc = Table.entry[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
   return crc;
+}
+
+int DecodeDatacompBlock(const DatacompFile* d, const uint8_t* in, uint32_t inBytes, uint8_t* out, uint32_t expected) {
+  BitReader r;
+  StartBitReader(&r, in, inBytes);
+  uint32_t at = 0;
+  while (at < expected) {
+    int s = DecodeSymbol(&r, d->table, DatacompRootBits, DatacompTableEntries);
+    if (s < 0) return DatacompBadTableEntry;
+    if (s < 256) {
+      out[at++] = uint8_t(s);
+    } else {
+      int match = s - 256, code = match & 31;
+      uint32_t distance = d->distances[match >> 5];
+      uint32_t length = code < 15 ? uint32_t(code) + 1 : (1u << (code - 14)) + TakeLongBits(&r, code - 14) + 14;
+      if (distance == 0 || distance > at) return DatacompMatchBeforeStart;
+      // A match may run past the block's size: the copy stops there and the block is whole.
+      if (length > expected - at) length = expected - at;
+      const uint8_t* from = out + at - distance;
+      if (distance >= length) {
+        memcpy(out + at, from, length);
+      } else {  // overlapping: the bytes just written are copied again
+        for (uint32_t i = 0; i < length; i++) out[at + i] = from[i];
+      }
+      at += length;
+    }
+    if (Overran(&r)) return DatacompTruncatedBlock;
+  }
+  return 0;
 }

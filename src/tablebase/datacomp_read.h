@@ -7,6 +7,7 @@
 #include "tablebase/datacomp_code.h"
 
 struct DatacompWork;  // one of the four decompression work buffers
+struct DatacompFile;  // the descriptor of one compressed file part (below)
 
 constexpr int DatacompBlockBytes = 8192;
 constexpr int DatacompWorkBytes = 8256;  // one work buffer
@@ -39,6 +40,13 @@ void DeleteDatacompWork(DatacompWork* work);
 // Reads block `block` of the file and decodes it into `out` (room for 8192 bytes).
 // Returns 0, or an error code when the block cannot be read or does not decode to its size.
 int ReadDatacompBlock(const DatacompFile* descriptor, int64_t file, uint32_t block, DatacompWork* work, uint8_t* out);
+
+// One compressed block: literals and matches over the file's 24 distances.
+// Decodes `inBytes` compressed bytes into exactly `expected` bytes at `out`; a match that
+// runs past `expected` is cut there. Returns 0, or an error code when the input runs out, a
+// match reaches before the block's start, or the code leads nowhere; `out` is never written
+// past `expected` bytes.
+int DecodeDatacompBlock(const DatacompFile* d, const uint8_t* in, uint32_t inBytes, uint8_t* out, uint32_t expected);
 
 // CRC-32 with the reflected polynomial 0xEDB88320, table-driven, started from 0 and not
 // inverted at the end (the check word of compressed tablebase headers).
@@ -77,30 +85,3 @@ constexpr int DatacompExponentField = 70;       // log2 of the block size
 constexpr int DatacompDistanceCountField = 71;  // DatacompDistances
 constexpr int DatacompBlockCountField = 72;
 constexpr int DatacompConstantField = 76;  // DatacompConstant
-
-// The error codes of compressed tablebase files, one per failure point.
-// Reading the header.
-constexpr int DatacompBadArguments = 169735;
-constexpr int DatacompShortRead = 171778;
-constexpr int DatacompBannerMismatch = 172546;
-constexpr int DatacompBadSizeField = 174854;  // block-size exponent above 16 or header below 84 bytes
-constexpr int DatacompBadDistanceCount = 175622;
-constexpr int DatacompBadConstant = 176390;
-constexpr int DatacompOutOfMemory = 177157;
-constexpr int DatacompBadChecksum = 177925;
-constexpr int DatacompBadBlockCount = 178693;   // no blocks, or more than the file can hold
-constexpr int DatacompHeaderPastEnd = 179461;   // header size beyond the file
-constexpr int DatacompBadBlockSizes = 180229;   // sizes or offsets that cannot be
-constexpr int DatacompBadCodeLengths = 180997;  // a length above 31 or a run past the alphabet
-constexpr int DatacompIncompleteCode = 181765;  // code lengths that leave codes unused (under-full)
-constexpr int DatacompOverfullCode = 188677;    // more codes than the lengths leave room for
-constexpr int DatacompOffsetRange = 182533;     // a block offset the index cannot hold
-constexpr int DatacompHeaderOverrun = 183301;   // the packed values run past the header
-constexpr int DatacompTableTooSmall = 189445;   // the decoding table has no room for the code's tree
-
-// Reading and decoding a block.
-constexpr int DatacompBadBlockArguments = 184069;
-constexpr int DatacompReadFailed = 184837;
-constexpr int DatacompTruncatedBlock = 185605;  // the input ran out before the block was whole
-constexpr int DatacompMatchBeforeStart = 186373;
-constexpr int DatacompBadTableEntry = 187909;

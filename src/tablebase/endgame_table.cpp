@@ -1,454 +1,15 @@
-// The endgame table: the records in file-family order with their flags, index routines and
-// index counts. Written by tools/tb_index_table from the indexing rule in index_layout.cpp
-// and the flag rule in tbgen/index_count.cpp; a test recomputes both.
+// Endgame names and records: a record by its name, the ten piece counts of a name, the
+// lookup from a position's counts to its registered record, and the build of the index
+// layouts every record's routines use.
 #include "tablebase/endgame_table.h"
 
 #include <cstring>
+#include <mutex>
 
-#include "tablebase/index_layout.h"
+#include "tablebase/index_tables.h"
 
 const EndgameRecord EndgameTable[EndgameRecordCount] = {
-    {0, nullptr, nullptr, "kk", 0, 0},
-    {0, TbRecordIndex<1, 0>, TbRecordIndex<1, 1>, "kpk", 81664u, 84012u},
-    {0, TbRecordIndex<2, 0>, TbRecordIndex<2, 1>, "knk", 26282u, 28644u},
-    {0, TbRecordIndex<3, 0>, TbRecordIndex<3, 1>, "kbk", 27243u, 28644u},
-    {0, TbRecordIndex<4, 0>, TbRecordIndex<4, 1>, "krk", 27030u, 28644u},
-    {0, TbRecordIndex<5, 0>, TbRecordIndex<5, 1>, "kqk", 25629u, 28644u},
-    {1, TbRecordIndex<6, 0>, TbSymmetricBlackIndex<6>, "kpkp", 3863492u, 3863492u},
-    {0, TbRecordIndex<7, 0>, TbRecordIndex<7, 1>, "knkp", 4931904u, 4981504u},
-    {1, TbRecordIndex<8, 0>, TbSymmetricBlackIndex<8>, "knkn", 1603202u, 1603202u},
-    {0, TbRecordIndex<9, 0>, TbRecordIndex<9, 1>, "kbkp", 5112000u, 4981504u},
-    {0, TbRecordIndex<10, 0>, TbRecordIndex<10, 1>, "kbkn", 1661823u, 1603202u},
-    {1, TbRecordIndex<11, 0>, TbSymmetricBlackIndex<11>, "kbkb", 1661823u, 1661823u},
-    {0, TbRecordIndex<12, 0>, TbRecordIndex<12, 1>, "krkp", 5072736u, 4981504u},
-    {0, TbRecordIndex<13, 0>, TbRecordIndex<13, 1>, "krkn", 1649196u, 1603202u},
-    {0, TbRecordIndex<14, 0>, TbRecordIndex<14, 1>, "krkb", 1649196u, 1661823u},
-    {1, TbRecordIndex<15, 0>, TbSymmetricBlackIndex<15>, "krkr", 1649196u, 1649196u},
-    {0, TbRecordIndex<16, 0>, TbRecordIndex<16, 1>, "kqkp", 4810080u, 4981504u},
-    {0, TbRecordIndex<17, 0>, TbRecordIndex<17, 1>, "kqkn", 1563735u, 1603202u},
-    {0, TbRecordIndex<18, 0>, TbRecordIndex<18, 1>, "kqkb", 1563735u, 1661823u},
-    {0, TbRecordIndex<19, 0>, TbRecordIndex<19, 1>, "kqkr", 1563735u, 1649196u},
-    {1, TbRecordIndex<20, 0>, TbSymmetricBlackIndex<20>, "kqkq", 1563735u, 1563735u},
-    {0, TbRecordIndex<21, 0>, TbRecordIndex<21, 1>, "kppk", 1806671u, 1912372u},
-    {0, TbRecordIndex<22, 0>, TbRecordIndex<22, 1>, "knpk", 4931904u, 5374656u},
-    {0, TbRecordIndex<23, 0>, TbRecordIndex<23, 1>, "knnk", 735304u, 873642u},
-    {0, TbRecordIndex<24, 0>, TbRecordIndex<24, 1>, "kbpk", 5112000u, 5374656u},
-    {0, TbRecordIndex<25, 0>, TbRecordIndex<25, 1>, "kbnk", 1661823u, 1747284u},
-    {0, TbRecordIndex<26, 0>, TbRecordIndex<26, 1>, "kbbk", 789885u, 873642u},
-    {0, TbRecordIndex<27, 0>, TbRecordIndex<27, 1>, "krpk", 5072736u, 5374656u},
-    {0, TbRecordIndex<28, 0>, TbRecordIndex<28, 1>, "krnk", 1649196u, 1747284u},
-    {0, TbRecordIndex<29, 0>, TbRecordIndex<29, 1>, "krbk", 1649196u, 1747284u},
-    {0, TbRecordIndex<30, 0>, TbRecordIndex<30, 1>, "krrk", 777300u, 873642u},
-    {0, TbRecordIndex<31, 0>, TbRecordIndex<31, 1>, "kqpk", 4810080u, 5374656u},
-    {0, TbRecordIndex<32, 0>, TbRecordIndex<32, 1>, "kqnk", 1563735u, 1747284u},
-    {0, TbRecordIndex<33, 0>, TbRecordIndex<33, 1>, "kqbk", 1563735u, 1747284u},
-    {0, TbRecordIndex<34, 0>, TbRecordIndex<34, 1>, "kqrk", 1563361u, 1747284u},
-    {0, TbRecordIndex<35, 0>, TbRecordIndex<35, 1>, "kqqk", 698739u, 873642u},
-    {0, TbRecordIndex<36, 0>, TbRecordIndex<36, 1>, "kppkp", 84269928u, 89441847u},
-    {0, TbRecordIndex<37, 0>, TbRecordIndex<37, 1>, "kppkn", 108400260u, 115899744u},
-    {0, TbRecordIndex<38, 0>, TbRecordIndex<38, 1>, "kppkb", 108400260u, 120132000u},
-    {0, TbRecordIndex<39, 0>, TbRecordIndex<39, 1>, "kppkr", 108400260u, 119209296u},
-    {0, TbRecordIndex<40, 0>, TbRecordIndex<40, 1>, "kppkq", 108400260u, 113036880u},
-    {0, TbRecordIndex<41, 0>, TbRecordIndex<41, 1>, "knpkp", 233316528u, 231809520u},
-    {0, TbRecordIndex<42, 0>, TbRecordIndex<42, 1>, "knpkn", 295914240u, 295914240u},
-    {0, TbRecordIndex<43, 0>, TbRecordIndex<43, 1>, "knpkb", 295914240u, 306720000u},
-    {0, TbRecordIndex<44, 0>, TbRecordIndex<44, 1>, "knpkr", 295914240u, 304369920u},
-    {0, TbRecordIndex<45, 0>, TbRecordIndex<45, 1>, "knpkq", 295914240u, 288610560u},
-    {0, TbRecordIndex<46, 0>, TbRecordIndex<46, 1>, "knnkp", 137991648u, 149445120u},
-    {0, TbRecordIndex<47, 0>, TbRecordIndex<47, 1>, "knnkn", 44118240u, 48096060u},
-    {0, TbRecordIndex<48, 0>, TbRecordIndex<48, 1>, "knnkb", 44118240u, 49854690u},
-    {0, TbRecordIndex<49, 0>, TbRecordIndex<49, 1>, "knnkr", 44118240u, 49475880u},
-    {0, TbRecordIndex<50, 0>, TbRecordIndex<50, 1>, "knnkq", 44118240u, 46912050u},
-    {0, TbRecordIndex<51, 0>, TbRecordIndex<51, 1>, "kbpkp", 241781040u, 231809520u},
-    {0, TbRecordIndex<52, 0>, TbRecordIndex<52, 1>, "kbpkn", 306720000u, 295914240u},
-    {0, TbRecordIndex<53, 0>, TbRecordIndex<53, 1>, "kbpkb", 306720000u, 306720000u},
-    {0, TbRecordIndex<54, 0>, TbRecordIndex<54, 1>, "kbpkr", 306720000u, 304369920u},
-    {0, TbRecordIndex<55, 0>, TbRecordIndex<55, 1>, "kbpkq", 306720000u, 288610560u},
-    {0, TbRecordIndex<56, 0>, TbRecordIndex<56, 1>, "kbnkp", 306720000u, 298890240u},
-    {0, TbRecordIndex<57, 0>, TbRecordIndex<57, 1>, "kbnkn", 99709380u, 96192120u},
-    {0, TbRecordIndex<58, 0>, TbRecordIndex<58, 1>, "kbnkb", 99709380u, 99709380u},
-    {0, TbRecordIndex<59, 0>, TbRecordIndex<59, 1>, "kbnkr", 99709380u, 98951760u},
-    {0, TbRecordIndex<60, 0>, TbRecordIndex<60, 1>, "kbnkq", 99709380u, 93824100u},
-    {0, TbRecordIndex<61, 0>, TbRecordIndex<61, 1>, "kbbkp", 148223520u, 149445120u},
-    {0, TbRecordIndex<62, 0>, TbRecordIndex<62, 1>, "kbbkn", 47393100u, 48096060u},
-    {0, TbRecordIndex<63, 0>, TbRecordIndex<63, 1>, "kbbkb", 47393100u, 49854690u},
-    {0, TbRecordIndex<64, 0>, TbRecordIndex<64, 1>, "kbbkr", 47393100u, 49475880u},
-    {0, TbRecordIndex<65, 0>, TbRecordIndex<65, 1>, "kbbkq", 47393100u, 46912050u},
-    {0, TbRecordIndex<66, 0>, TbRecordIndex<66, 1>, "krpkp", 239940141u, 231809520u},
-    {0, TbRecordIndex<67, 0>, TbRecordIndex<67, 1>, "krpkn", 304369920u, 295914240u},
-    {0, TbRecordIndex<68, 0>, TbRecordIndex<68, 1>, "krpkb", 304369920u, 306720000u},
-    {0, TbRecordIndex<69, 0>, TbRecordIndex<69, 1>, "krpkr", 304369920u, 304369920u},
-    {0, TbRecordIndex<70, 0>, TbRecordIndex<70, 1>, "krpkq", 304369920u, 288610560u},
-    {0, TbRecordIndex<71, 0>, TbRecordIndex<71, 1>, "krnkp", 304369920u, 298890240u},
-    {0, TbRecordIndex<72, 0>, TbRecordIndex<72, 1>, "krnkn", 98951760u, 96192120u},
-    {0, TbRecordIndex<73, 0>, TbRecordIndex<73, 1>, "krnkb", 98951760u, 99709380u},
-    {0, TbRecordIndex<74, 0>, TbRecordIndex<74, 1>, "krnkr", 98951760u, 98951760u},
-    {0, TbRecordIndex<75, 0>, TbRecordIndex<75, 1>, "krnkq", 98951760u, 93824100u},
-    {0, TbRecordIndex<76, 0>, TbRecordIndex<76, 1>, "krbkp", 304369920u, 298890240u},
-    {0, TbRecordIndex<77, 0>, TbRecordIndex<77, 1>, "krbkn", 98951760u, 96192120u},
-    {0, TbRecordIndex<78, 0>, TbRecordIndex<78, 1>, "krbkb", 98951760u, 99709380u},
-    {0, TbRecordIndex<79, 0>, TbRecordIndex<79, 1>, "krbkr", 98951760u, 98951760u},
-    {0, TbRecordIndex<80, 0>, TbRecordIndex<80, 1>, "krbkq", 98951760u, 93824100u},
-    {0, TbRecordIndex<81, 0>, TbRecordIndex<81, 1>, "krrkp", 145901232u, 149445120u},
-    {0, TbRecordIndex<82, 0>, TbRecordIndex<82, 1>, "krrkn", 46658340u, 48096060u},
-    {0, TbRecordIndex<83, 0>, TbRecordIndex<83, 1>, "krrkb", 46658340u, 49854690u},
-    {0, TbRecordIndex<84, 0>, TbRecordIndex<84, 1>, "krrkr", 46658340u, 49475880u},
-    {0, TbRecordIndex<85, 0>, TbRecordIndex<85, 1>, "krrkq", 46658340u, 46912050u},
-    {0, TbRecordIndex<86, 0>, TbRecordIndex<86, 1>, "kqpkp", 227595309u, 231809520u},
-    {0, TbRecordIndex<87, 0>, TbRecordIndex<87, 1>, "kqpkn", 288610560u, 295914240u},
-    {0, TbRecordIndex<88, 0>, TbRecordIndex<88, 1>, "kqpkb", 288610560u, 306720000u},
-    {0, TbRecordIndex<89, 0>, TbRecordIndex<89, 1>, "kqpkr", 288610560u, 304369920u},
-    {0, TbRecordIndex<90, 0>, TbRecordIndex<90, 1>, "kqpkq", 288610560u, 288610560u},
-    {0, TbRecordIndex<91, 0>, TbRecordIndex<91, 1>, "kqnkp", 288610560u, 298890240u},
-    {0, TbRecordIndex<92, 0>, TbRecordIndex<92, 1>, "kqnkn", 93824100u, 96192120u},
-    {0, TbRecordIndex<93, 0>, TbRecordIndex<93, 1>, "kqnkb", 93824100u, 99709380u},
-    {0, TbRecordIndex<94, 0>, TbRecordIndex<94, 1>, "kqnkr", 93824100u, 98951760u},
-    {0, TbRecordIndex<95, 0>, TbRecordIndex<95, 1>, "kqnkq", 93824100u, 93824100u},
-    {0, TbRecordIndex<96, 0>, TbRecordIndex<96, 1>, "kqbkp", 288610560u, 298890240u},
-    {0, TbRecordIndex<97, 0>, TbRecordIndex<97, 1>, "kqbkn", 93824100u, 96192120u},
-    {0, TbRecordIndex<98, 0>, TbRecordIndex<98, 1>, "kqbkb", 93824100u, 99709380u},
-    {0, TbRecordIndex<99, 0>, TbRecordIndex<99, 1>, "kqbkr", 93824100u, 98951760u},
-    {0, TbRecordIndex<100, 0>, TbRecordIndex<100, 1>, "kqbkq", 93824100u, 93824100u},
-    {0, TbRecordIndex<101, 0>, TbRecordIndex<101, 1>, "kqrkp", 288604656u, 298890240u},
-    {0, TbRecordIndex<102, 0>, TbRecordIndex<102, 1>, "kqrkn", 93824040u, 96192120u},
-    {0, TbRecordIndex<103, 0>, TbRecordIndex<103, 1>, "kqrkb", 93824040u, 99709380u},
-    {0, TbRecordIndex<104, 0>, TbRecordIndex<104, 1>, "kqrkr", 93824040u, 98951760u},
-    {0, TbRecordIndex<105, 0>, TbRecordIndex<105, 1>, "kqrkq", 93824040u, 93824100u},
-    {0, TbRecordIndex<106, 0>, TbRecordIndex<106, 1>, "kqqkp", 131170128u, 149445120u},
-    {0, TbRecordIndex<107, 0>, TbRecordIndex<107, 1>, "kqqkn", 41944320u, 48096060u},
-    {0, TbRecordIndex<108, 0>, TbRecordIndex<108, 1>, "kqqkb", 41944320u, 49854690u},
-    {0, TbRecordIndex<109, 0>, TbRecordIndex<109, 1>, "kqqkr", 41944320u, 49475880u},
-    {0, TbRecordIndex<110, 0>, TbRecordIndex<110, 1>, "kqqkq", 41944320u, 46912050u},
-    {0, TbRecordIndex<111, 0>, TbRecordIndex<111, 1>, "kpppk", 26061704u, 28388716u},
-    {0, TbRecordIndex<112, 0>, TbRecordIndex<112, 1>, "knppk", 115899743u, 126304416u},
-    {0, TbRecordIndex<113, 0>, TbRecordIndex<113, 1>, "knnpk", 137991648u, 163927008u},
-    {0, TbRecordIndex<114, 0>, TbRecordIndex<114, 1>, "knnnk", 13486227u, 17472840u},
-    {0, TbRecordIndex<115, 0>, TbRecordIndex<115, 1>, "kbppk", 120131999u, 126304416u},
-    {0, TbRecordIndex<116, 0>, TbRecordIndex<116, 1>, "kbnpk", 306720000u, 322479360u},
-    {0, TbRecordIndex<117, 0>, TbRecordIndex<117, 1>, "kbnnk", 49854690u, 52418520u},
-    {0, TbRecordIndex<118, 0>, TbRecordIndex<118, 1>, "kbbpk", 148223520u, 163927008u},
-    {0, TbRecordIndex<119, 0>, TbRecordIndex<119, 1>, "kbbnk", 47393100u, 52418520u},
-    {0, TbRecordIndex<120, 0>, TbRecordIndex<120, 1>, "kbbbk", 15010230u, 17472840u},
-    {0, TbRecordIndex<121, 0>, TbRecordIndex<121, 1>, "krppk", 119209295u, 126304416u},
-    {0, TbRecordIndex<122, 0>, TbRecordIndex<122, 1>, "krnpk", 304369920u, 322479360u},
-    {0, TbRecordIndex<123, 0>, TbRecordIndex<123, 1>, "krnnk", 49475880u, 52418520u},
-    {0, TbRecordIndex<124, 0>, TbRecordIndex<124, 1>, "krbpk", 304369920u, 322479360u},
-    {0, TbRecordIndex<125, 0>, TbRecordIndex<125, 1>, "krbnk", 98951760u, 104837040u},
-    {0, TbRecordIndex<126, 0>, TbRecordIndex<126, 1>, "krbbk", 49475880u, 52418520u},
-    {0, TbRecordIndex<127, 0>, TbRecordIndex<127, 1>, "krrpk", 145901232u, 163927008u},
-    {0, TbRecordIndex<128, 0>, TbRecordIndex<128, 1>, "krrnk", 46658340u, 52418520u},
-    {0, TbRecordIndex<129, 0>, TbRecordIndex<129, 1>, "krrbk", 46658340u, 52418520u},
-    {0, TbRecordIndex<130, 0>, TbRecordIndex<130, 1>, "krrrk", 14644690u, 17472840u},
-    {0, TbRecordIndex<131, 0>, TbRecordIndex<131, 1>, "kqppk", 113036879u, 126304416u},
-    {0, TbRecordIndex<132, 0>, TbRecordIndex<132, 1>, "kqnpk", 288610560u, 322479360u},
-    {0, TbRecordIndex<133, 0>, TbRecordIndex<133, 1>, "kqnnk", 46912050u, 52418520u},
-    {0, TbRecordIndex<134, 0>, TbRecordIndex<134, 1>, "kqbpk", 288610560u, 322479360u},
-    {0, TbRecordIndex<135, 0>, TbRecordIndex<135, 1>, "kqbnk", 93824100u, 104837040u},
-    {0, TbRecordIndex<136, 0>, TbRecordIndex<136, 1>, "kqbbk", 46912050u, 52418520u},
-    {0, TbRecordIndex<137, 0>, TbRecordIndex<137, 1>, "kqrpk", 288604656u, 322479360u},
-    {0, TbRecordIndex<138, 0>, TbRecordIndex<138, 1>, "kqrnk", 93824040u, 104837040u},
-    {0, TbRecordIndex<139, 0>, TbRecordIndex<139, 1>, "kqrbk", 93824040u, 104837040u},
-    {0, TbRecordIndex<140, 0>, TbRecordIndex<140, 1>, "kqrrk", 46900618u, 52418520u},
-    {0, TbRecordIndex<141, 0>, TbRecordIndex<141, 1>, "kqqpk", 131170128u, 163927008u},
-    {0, TbRecordIndex<142, 0>, TbRecordIndex<142, 1>, "kqqnk", 41944320u, 52418520u},
-    {0, TbRecordIndex<143, 0>, TbRecordIndex<143, 1>, "kqqbk", 41944320u, 52418520u},
-    {0, TbRecordIndex<144, 0>, TbRecordIndex<144, 1>, "kqqrk", 41924332u, 52418520u},
-    {0, TbRecordIndex<145, 0>, TbRecordIndex<145, 1>, "kqqqk", 12479974u, 17472840u},
-    {1, TbRecordIndex<146, 0>, TbSymmetricBlackIndex<146>, "knnknn", 1301488080u, 1301488080u},
-    {6, TbRecordIndex<147, 0>, TbRecordIndex<147, 1>, "kbnknn", 2941426710u, 2602976160u},
-    {6, TbRecordIndex<148, 0>, TbRecordIndex<148, 1>, "kbbknn", 1398096450u, 1301488080u},
-    {6, TbRecordIndex<149, 0>, TbRecordIndex<149, 1>, "kbbkbn", 2796192900u, 2941426710u},
-    {1, TbRecordIndex<150, 0>, TbSymmetricBlackIndex<150>, "kbbkbb", 1398096450u, 1398096450u},
-    {6, TbRecordIndex<151, 0>, TbRecordIndex<151, 1>, "krnknn", 2919076920u, 2602976160u},
-    {6, TbRecordIndex<152, 0>, TbRecordIndex<152, 1>, "krnkbb", 2919076920u, 2796192900u},
-    {6, TbRecordIndex<153, 0>, TbRecordIndex<153, 1>, "krbknn", 2919076920u, 2602976160u},
-    {6, TbRecordIndex<154, 0>, TbRecordIndex<154, 1>, "krbkbb", 2919076920u, 2796192900u},
-    {6, TbRecordIndex<155, 0>, TbRecordIndex<155, 1>, "krrknn", 1376421030u, 1301488080u},
-    {6, TbRecordIndex<156, 0>, TbRecordIndex<156, 1>, "krrkbn", 2752842060u, 2941426710u},
-    {6, TbRecordIndex<157, 0>, TbRecordIndex<157, 1>, "krrkbb", 1376421030u, 1398096450u},
-    {6, TbRecordIndex<158, 0>, TbRecordIndex<158, 1>, "krrkrn", 2752842060u, 2919076920u},
-    {6, TbRecordIndex<159, 0>, TbRecordIndex<159, 1>, "krrkrb", 2752842060u, 2919076920u},
-    {1, TbRecordIndex<160, 0>, TbSymmetricBlackIndex<160>, "krrkrr", 1376421030u, 1376421030u},
-    {6, TbRecordIndex<161, 0>, TbRecordIndex<161, 1>, "kqnknn", 2767810950u, 2602976160u},
-    {6, TbRecordIndex<162, 0>, TbRecordIndex<162, 1>, "kqnkbb", 2767810950u, 2796192900u},
-    {6, TbRecordIndex<163, 0>, TbRecordIndex<163, 1>, "kqnkrr", 2767810950u, 2752842060u},
-    {6, TbRecordIndex<164, 0>, TbRecordIndex<164, 1>, "kqbknn", 2767810950u, 2602976160u},
-    {6, TbRecordIndex<165, 0>, TbRecordIndex<165, 1>, "kqbkbb", 2767810950u, 2796192900u},
-    {6, TbRecordIndex<166, 0>, TbRecordIndex<166, 1>, "kqbkrr", 2767810950u, 2752842060u},
-    {6, TbRecordIndex<167, 0>, TbRecordIndex<167, 1>, "kqrknn", 2767809180u, 2602976160u},
-    {6, TbRecordIndex<168, 0>, TbRecordIndex<168, 1>, "kqrkbb", 2767809180u, 2796192900u},
-    {6, TbRecordIndex<169, 0>, TbRecordIndex<169, 1>, "kqrkrr", 2767809180u, 2752842060u},
-    {6, TbRecordIndex<170, 0>, TbRecordIndex<170, 1>, "kqqknn", 1237357440u, 1301488080u},
-    {6, TbRecordIndex<171, 0>, TbRecordIndex<171, 1>, "kqqkbn", 2474714880u, 2941426710u},
-    {6, TbRecordIndex<172, 0>, TbRecordIndex<172, 1>, "kqqkbb", 1237357440u, 1398096450u},
-    {6, TbRecordIndex<173, 0>, TbRecordIndex<173, 1>, "kqqkrn", 2474714880u, 2919076920u},
-    {6, TbRecordIndex<174, 0>, TbRecordIndex<174, 1>, "kqqkrb", 2474714880u, 2919076920u},
-    {6, TbRecordIndex<175, 0>, TbRecordIndex<175, 1>, "kqqkrr", 1237357440u, 1376421030u},
-    {6, TbRecordIndex<176, 0>, TbRecordIndex<176, 1>, "kqqkqn", 2474714880u, 2767810950u},
-    {6, TbRecordIndex<177, 0>, TbRecordIndex<177, 1>, "kqqkqb", 2474714880u, 2767810950u},
-    {6, TbRecordIndex<178, 0>, TbRecordIndex<178, 1>, "kqqkqr", 2474714880u, 2767809180u},
-    {1, TbRecordIndex<179, 0>, TbSymmetricBlackIndex<179>, "kqqkqq", 1237357440u, 1237357440u},
-    {5, TbRecordIndex<180, 0>, TbSymmetricBlackIndex<180>, "kbnkbn", 5882853420u, 5882853420u},
-    {5, TbRecordIndex<181, 0>, TbSymmetricBlackIndex<181>, "krnkrn", 5838153840u, 5838153840u},
-    {5, TbRecordIndex<182, 0>, TbSymmetricBlackIndex<182>, "krbkrb", 5838153840u, 5838153840u},
-    {5, TbRecordIndex<183, 0>, TbSymmetricBlackIndex<183>, "kqnkqn", 5535621900u, 5535621900u},
-    {5, TbRecordIndex<184, 0>, TbSymmetricBlackIndex<184>, "kqbkqb", 5535621900u, 5535621900u},
-    {5, TbRecordIndex<185, 0>, TbSymmetricBlackIndex<185>, "kqrkqr", 5535618360u, 5535618360u},
-    {6, TbRecordIndex<186, 0>, TbRecordIndex<186, 1>, "krnkbn", 5838153840u, 5882853420u},
-    {6, TbRecordIndex<187, 0>, TbRecordIndex<187, 1>, "krbkbn", 5838153840u, 5882853420u},
-    {6, TbRecordIndex<188, 0>, TbRecordIndex<188, 1>, "krbkrn", 5838153840u, 5838153840u},
-    {6, TbRecordIndex<189, 0>, TbRecordIndex<189, 1>, "kqnkbn", 5535621900u, 5882853420u},
-    {6, TbRecordIndex<190, 0>, TbRecordIndex<190, 1>, "kqnkrn", 5535621900u, 5838153840u},
-    {6, TbRecordIndex<191, 0>, TbRecordIndex<191, 1>, "kqnkrb", 5535621900u, 5838153840u},
-    {6, TbRecordIndex<192, 0>, TbRecordIndex<192, 1>, "kqbkbn", 5535621900u, 5882853420u},
-    {6, TbRecordIndex<193, 0>, TbRecordIndex<193, 1>, "kqbkrn", 5535621900u, 5838153840u},
-    {6, TbRecordIndex<194, 0>, TbRecordIndex<194, 1>, "kqbkrb", 5535621900u, 5838153840u},
-    {6, TbRecordIndex<195, 0>, TbRecordIndex<195, 1>, "kqbkqn", 5535621900u, 5535621900u},
-    {6, TbRecordIndex<196, 0>, TbRecordIndex<196, 1>, "kqrkbn", 5535618360u, 5882853420u},
-    {6, TbRecordIndex<197, 0>, TbRecordIndex<197, 1>, "kqrkrn", 5535618360u, 5838153840u},
-    {6, TbRecordIndex<198, 0>, TbRecordIndex<198, 1>, "kqrkrb", 5535618360u, 5838153840u},
-    {6, TbRecordIndex<199, 0>, TbRecordIndex<199, 1>, "kqrkqn", 5535618360u, 5535621900u},
-    {6, TbRecordIndex<200, 0>, TbRecordIndex<200, 1>, "kqrkqb", 5535618360u, 5535621900u},
-    {1, TbRecordIndex<201, 0>, TbSymmetricBlackIndex<201>, "kppkpp", 1922242274u, 1922242274u},
-    {4, TbRecordIndex<202, 0>, TbRecordIndex<202, 1>, "knpkpp", 5400008999u, 4971925752u},
-    {5, TbRecordIndex<203, 0>, TbSymmetricBlackIndex<203>, "knpknp", 13765675152u, 13765675152u},
-    {4, TbRecordIndex<204, 0>, TbRecordIndex<204, 1>, "knnkpp", 3242803728u, 3197807670u},
-    {4, TbRecordIndex<205, 0>, TbRecordIndex<205, 1>, "knnknp", 8141507232u, 8729470080u},
-    {4, TbRecordIndex<206, 0>, TbRecordIndex<206, 1>, "kbpkpp", 5594692775u, 4971925752u},
-    {4, TbRecordIndex<207, 0>, TbRecordIndex<207, 1>, "kbpknp", 14265081360u, 13765675152u},
-    {4, TbRecordIndex<208, 0>, TbRecordIndex<208, 1>, "kbpknn", 9048240000u, 8141507232u},
-    {5, TbRecordIndex<209, 0>, TbSymmetricBlackIndex<209>, "kbpkbp", 14265081360u, 14265081360u},
-    {4, TbRecordIndex<210, 0>, TbRecordIndex<210, 1>, "kbnkpp", 7087788000u, 6395615340u},
-    {4, TbRecordIndex<211, 0>, TbRecordIndex<211, 1>, "kbnknp", 18096480000u, 17458940160u},
-    {4, TbRecordIndex<212, 0>, TbRecordIndex<212, 1>, "kbnkbp", 18096480000u, 18096480000u},
-    {4, TbRecordIndex<213, 0>, TbRecordIndex<213, 1>, "kbbkpp", 3483252720u, 3197807670u},
-    {4, TbRecordIndex<214, 0>, TbRecordIndex<214, 1>, "kbbknp", 8745187680u, 8729470080u},
-    {4, TbRecordIndex<215, 0>, TbRecordIndex<215, 1>, "kbbkbp", 8745187680u, 9048240000u},
-    {4, TbRecordIndex<216, 0>, TbRecordIndex<216, 1>, "krpkpp", 5552352029u, 4971925752u},
-    {4, TbRecordIndex<217, 0>, TbRecordIndex<217, 1>, "krpknp", 14156468437u, 13765675152u},
-    {4, TbRecordIndex<218, 0>, TbRecordIndex<218, 1>, "krpknn", 8978912640u, 8141507232u},
-    {4, TbRecordIndex<219, 0>, TbRecordIndex<219, 1>, "krpkbp", 14156468437u, 14265081360u},
-    {4, TbRecordIndex<220, 0>, TbRecordIndex<220, 1>, "krpkbn", 17957825280u, 18096480000u},
-    {4, TbRecordIndex<221, 0>, TbRecordIndex<221, 1>, "krpkbb", 8978912640u, 8745187680u},
-    {5, TbRecordIndex<222, 0>, TbSymmetricBlackIndex<222>, "krpkrp", 14156468437u, 14156468437u},
-    {4, TbRecordIndex<223, 0>, TbRecordIndex<223, 1>, "krnkpp", 7033481568u, 6395615340u},
-    {4, TbRecordIndex<224, 0>, TbRecordIndex<224, 1>, "krnknp", 17957825280u, 17458940160u},
-    {4, TbRecordIndex<225, 0>, TbRecordIndex<225, 1>, "krnkbp", 17957825280u, 18096480000u},
-    {4, TbRecordIndex<226, 0>, TbRecordIndex<226, 1>, "krnkrp", 17957825280u, 17957825280u},
-    {4, TbRecordIndex<227, 0>, TbRecordIndex<227, 1>, "krbkpp", 7033481568u, 6395615340u},
-    {4, TbRecordIndex<228, 0>, TbRecordIndex<228, 1>, "krbknp", 17957825280u, 17458940160u},
-    {4, TbRecordIndex<229, 0>, TbRecordIndex<229, 1>, "krbkbp", 17957825280u, 18096480000u},
-    {4, TbRecordIndex<230, 0>, TbRecordIndex<230, 1>, "krbkrp", 17957825280u, 17957825280u},
-    {4, TbRecordIndex<231, 0>, TbRecordIndex<231, 1>, "krrkpp", 3428678952u, 3197807670u},
-    {4, TbRecordIndex<232, 0>, TbRecordIndex<232, 1>, "krrknp", 8608504032u, 8729470080u},
-    {4, TbRecordIndex<233, 0>, TbRecordIndex<233, 1>, "krrkbp", 8608504032u, 9048240000u},
-    {4, TbRecordIndex<234, 0>, TbRecordIndex<234, 1>, "krrkrp", 8608504032u, 8978912640u},
-    {4, TbRecordIndex<235, 0>, TbRecordIndex<235, 1>, "kqpkpp", 5268420893u, 4971925752u},
-    {4, TbRecordIndex<236, 0>, TbRecordIndex<236, 1>, "kqpknp", 13428123349u, 13765675152u},
-    {4, TbRecordIndex<237, 0>, TbRecordIndex<237, 1>, "kqpknn", 8514011520u, 8141507232u},
-    {4, TbRecordIndex<238, 0>, TbRecordIndex<238, 1>, "kqpkbp", 13428123349u, 14265081360u},
-    {4, TbRecordIndex<239, 0>, TbRecordIndex<239, 1>, "kqpkbn", 17028023040u, 18096480000u},
-    {4, TbRecordIndex<240, 0>, TbRecordIndex<240, 1>, "kqpkbb", 8514011520u, 8745187680u},
-    {4, TbRecordIndex<241, 0>, TbRecordIndex<241, 1>, "kqpkrp", 13428123349u, 14156468437u},
-    {4, TbRecordIndex<242, 0>, TbRecordIndex<242, 1>, "kqpkrn", 17028023040u, 17957825280u},
-    {4, TbRecordIndex<243, 0>, TbRecordIndex<243, 1>, "kqpkrb", 17028023040u, 17957825280u},
-    {4, TbRecordIndex<244, 0>, TbRecordIndex<244, 1>, "kqpkrr", 8514011520u, 8608504032u},
-    {5, TbRecordIndex<245, 0>, TbSymmetricBlackIndex<245>, "kqpkqp", 13428123349u, 13428123349u},
-    {4, TbRecordIndex<246, 0>, TbRecordIndex<246, 1>, "kqnkpp", 6669309024u, 6395615340u},
-    {4, TbRecordIndex<247, 0>, TbRecordIndex<247, 1>, "kqnknp", 17028023040u, 17458940160u},
-    {4, TbRecordIndex<248, 0>, TbRecordIndex<248, 1>, "kqnkbp", 17028023040u, 18096480000u},
-    {4, TbRecordIndex<249, 0>, TbRecordIndex<249, 1>, "kqnkrp", 17028023040u, 17957825280u},
-    {4, TbRecordIndex<250, 0>, TbRecordIndex<250, 1>, "kqnkqp", 17028023040u, 17028023040u},
-    {4, TbRecordIndex<251, 0>, TbRecordIndex<251, 1>, "kqbkpp", 6669309024u, 6395615340u},
-    {4, TbRecordIndex<252, 0>, TbRecordIndex<252, 1>, "kqbknp", 17028023040u, 17458940160u},
-    {4, TbRecordIndex<253, 0>, TbRecordIndex<253, 1>, "kqbkbp", 17028023040u, 18096480000u},
-    {4, TbRecordIndex<254, 0>, TbRecordIndex<254, 1>, "kqbkrp", 17028023040u, 17957825280u},
-    {4, TbRecordIndex<255, 0>, TbRecordIndex<255, 1>, "kqbkqp", 17028023040u, 17028023040u},
-    {4, TbRecordIndex<256, 0>, TbRecordIndex<256, 1>, "kqrkpp", 6669172536u, 6395615340u},
-    {4, TbRecordIndex<257, 0>, TbRecordIndex<257, 1>, "kqrknp", 17028020208u, 17458940160u},
-    {4, TbRecordIndex<258, 0>, TbRecordIndex<258, 1>, "kqrkbp", 17028020208u, 18096480000u},
-    {4, TbRecordIndex<259, 0>, TbRecordIndex<259, 1>, "kqrkrp", 17028020208u, 17957825280u},
-    {4, TbRecordIndex<260, 0>, TbRecordIndex<260, 1>, "kqrkqp", 17028020208u, 17028023040u},
-    {4, TbRecordIndex<261, 0>, TbRecordIndex<261, 1>, "kqqkpp", 3082498008u, 3197807670u},
-    {4, TbRecordIndex<262, 0>, TbRecordIndex<262, 1>, "kqqknp", 7739363232u, 8729470080u},
-    {4, TbRecordIndex<263, 0>, TbRecordIndex<263, 1>, "kqqkbp", 7739363232u, 9048240000u},
-    {4, TbRecordIndex<264, 0>, TbRecordIndex<264, 1>, "kqqkrp", 7739363232u, 8978912640u},
-    {4, TbRecordIndex<265, 0>, TbRecordIndex<265, 1>, "kqqkqp", 7739363232u, 8514011520u},
-    {0, TbRecordIndex<266, 0>, TbRecordIndex<266, 1>, "knnnkn", 795687393u, 945889180u},
-    {4, TbRecordIndex<267, 0>, TbRecordIndex<267, 1>, "kbnnkn", 2941426710u, 2837667540u},
-    {4, TbRecordIndex<268, 0>, TbRecordIndex<268, 1>, "kbbnkn", 2796192900u, 2837667540u},
-    {0, TbRecordIndex<269, 0>, TbRecordIndex<269, 1>, "kbbbkn", 885603570u, 945889180u},
-    {4, TbRecordIndex<270, 0>, TbRecordIndex<270, 1>, "krnnkn", 2919076920u, 2837667540u},
-    {4, TbRecordIndex<271, 0>, TbRecordIndex<271, 1>, "krbbkn", 2919076920u, 2837667540u},
-    {4, TbRecordIndex<272, 0>, TbRecordIndex<272, 1>, "krrnkn", 2752842060u, 2837667540u},
-    {4, TbRecordIndex<273, 0>, TbRecordIndex<273, 1>, "krrbkn", 2752842060u, 2837667540u},
-    {0, TbRecordIndex<274, 0>, TbRecordIndex<274, 1>, "krrrkn", 864592254u, 945889180u},
-    {4, TbRecordIndex<275, 0>, TbRecordIndex<275, 1>, "kqnnkn", 2767810950u, 2837667540u},
-    {4, TbRecordIndex<276, 0>, TbRecordIndex<276, 1>, "kqbbkn", 2767810950u, 2837667540u},
-    {4, TbRecordIndex<277, 0>, TbRecordIndex<277, 1>, "kqrrkn", 2767807410u, 2837667540u},
-    {4, TbRecordIndex<278, 0>, TbRecordIndex<278, 1>, "kqqnkn", 2474714880u, 2837667540u},
-    {4, TbRecordIndex<279, 0>, TbRecordIndex<279, 1>, "kqqbkn", 2474714880u, 2837667540u},
-    {4, TbRecordIndex<280, 0>, TbRecordIndex<280, 1>, "kqqrkn", 2474714821u, 2837667540u},
-    {0, TbRecordIndex<281, 0>, TbRecordIndex<281, 1>, "kqqqkn", 736854363u, 945889180u},
-    {0, TbRecordIndex<282, 0>, TbRecordIndex<282, 1>, "knnnkb", 795687393u, 980475570u},
-    {4, TbRecordIndex<283, 0>, TbRecordIndex<283, 1>, "kbnnkb", 2941426710u, 2941426710u},
-    {4, TbRecordIndex<284, 0>, TbRecordIndex<284, 1>, "kbbnkb", 2796192900u, 2941426710u},
-    {0, TbRecordIndex<285, 0>, TbRecordIndex<285, 1>, "kbbbkb", 885603570u, 980475570u},
-    {4, TbRecordIndex<286, 0>, TbRecordIndex<286, 1>, "krnnkb", 2919076920u, 2941426710u},
-    {4, TbRecordIndex<287, 0>, TbRecordIndex<287, 1>, "krbbkb", 2919076920u, 2941426710u},
-    {4, TbRecordIndex<288, 0>, TbRecordIndex<288, 1>, "krrnkb", 2752842060u, 2941426710u},
-    {4, TbRecordIndex<289, 0>, TbRecordIndex<289, 1>, "krrbkb", 2752842060u, 2941426710u},
-    {0, TbRecordIndex<290, 0>, TbRecordIndex<290, 1>, "krrrkb", 864592254u, 980475570u},
-    {4, TbRecordIndex<291, 0>, TbRecordIndex<291, 1>, "kqnnkb", 2767810950u, 2941426710u},
-    {4, TbRecordIndex<292, 0>, TbRecordIndex<292, 1>, "kqbbkb", 2767810950u, 2941426710u},
-    {4, TbRecordIndex<293, 0>, TbRecordIndex<293, 1>, "kqrrkb", 2767807410u, 2941426710u},
-    {4, TbRecordIndex<294, 0>, TbRecordIndex<294, 1>, "kqqnkb", 2474714880u, 2941426710u},
-    {4, TbRecordIndex<295, 0>, TbRecordIndex<295, 1>, "kqqbkb", 2474714880u, 2941426710u},
-    {4, TbRecordIndex<296, 0>, TbRecordIndex<296, 1>, "kqqrkb", 2474714821u, 2941426710u},
-    {0, TbRecordIndex<297, 0>, TbRecordIndex<297, 1>, "kqqqkb", 736854363u, 980475570u},
-    {0, TbRecordIndex<298, 0>, TbRecordIndex<298, 1>, "knnnkr", 795687393u, 973025640u},
-    {4, TbRecordIndex<299, 0>, TbRecordIndex<299, 1>, "kbnnkr", 2941426710u, 2919076920u},
-    {4, TbRecordIndex<300, 0>, TbRecordIndex<300, 1>, "kbbnkr", 2796192900u, 2919076920u},
-    {0, TbRecordIndex<301, 0>, TbRecordIndex<301, 1>, "kbbbkr", 885603570u, 973025640u},
-    {4, TbRecordIndex<302, 0>, TbRecordIndex<302, 1>, "krnnkr", 2919076920u, 2919076920u},
-    {4, TbRecordIndex<303, 0>, TbRecordIndex<303, 1>, "krbbkr", 2919076920u, 2919076920u},
-    {4, TbRecordIndex<304, 0>, TbRecordIndex<304, 1>, "krrnkr", 2752842060u, 2919076920u},
-    {4, TbRecordIndex<305, 0>, TbRecordIndex<305, 1>, "krrbkr", 2752842060u, 2919076920u},
-    {0, TbRecordIndex<306, 0>, TbRecordIndex<306, 1>, "krrrkr", 864592254u, 973025640u},
-    {4, TbRecordIndex<307, 0>, TbRecordIndex<307, 1>, "kqnnkr", 2767810950u, 2919076920u},
-    {4, TbRecordIndex<308, 0>, TbRecordIndex<308, 1>, "kqbbkr", 2767810950u, 2919076920u},
-    {4, TbRecordIndex<309, 0>, TbRecordIndex<309, 1>, "kqrrkr", 2767807410u, 2919076920u},
-    {4, TbRecordIndex<310, 0>, TbRecordIndex<310, 1>, "kqqnkr", 2474714880u, 2919076920u},
-    {4, TbRecordIndex<311, 0>, TbRecordIndex<311, 1>, "kqqbkr", 2474714880u, 2919076920u},
-    {4, TbRecordIndex<312, 0>, TbRecordIndex<312, 1>, "kqqrkr", 2474714821u, 2919076920u},
-    {0, TbRecordIndex<313, 0>, TbRecordIndex<313, 1>, "kqqqkr", 736854363u, 973025640u},
-    {0, TbRecordIndex<314, 0>, TbRecordIndex<314, 1>, "knnnkq", 795687393u, 922603650u},
-    {4, TbRecordIndex<315, 0>, TbRecordIndex<315, 1>, "kbnnkq", 2941426710u, 2767810950u},
-    {4, TbRecordIndex<316, 0>, TbRecordIndex<316, 1>, "kbbnkq", 2796192900u, 2767810950u},
-    {0, TbRecordIndex<317, 0>, TbRecordIndex<317, 1>, "kbbbkq", 885603570u, 922603650u},
-    {4, TbRecordIndex<318, 0>, TbRecordIndex<318, 1>, "krnnkq", 2919076920u, 2767810950u},
-    {4, TbRecordIndex<319, 0>, TbRecordIndex<319, 1>, "krbbkq", 2919076920u, 2767810950u},
-    {4, TbRecordIndex<320, 0>, TbRecordIndex<320, 1>, "krrnkq", 2752842060u, 2767810950u},
-    {4, TbRecordIndex<321, 0>, TbRecordIndex<321, 1>, "krrbkq", 2752842060u, 2767810950u},
-    {0, TbRecordIndex<322, 0>, TbRecordIndex<322, 1>, "krrrkq", 864592254u, 922603650u},
-    {4, TbRecordIndex<323, 0>, TbRecordIndex<323, 1>, "kqnnkq", 2767810950u, 2767810950u},
-    {4, TbRecordIndex<324, 0>, TbRecordIndex<324, 1>, "kqbbkq", 2767810950u, 2767810950u},
-    {4, TbRecordIndex<325, 0>, TbRecordIndex<325, 1>, "kqrrkq", 2767807410u, 2767810950u},
-    {4, TbRecordIndex<326, 0>, TbRecordIndex<326, 1>, "kqqnkq", 2474714880u, 2767810950u},
-    {4, TbRecordIndex<327, 0>, TbRecordIndex<327, 1>, "kqqbkq", 2474714880u, 2767810950u},
-    {4, TbRecordIndex<328, 0>, TbRecordIndex<328, 1>, "kqqrkq", 2474714821u, 2767810950u},
-    {0, TbRecordIndex<329, 0>, TbRecordIndex<329, 1>, "kqqqkq", 736854363u, 922603650u},
-    {4, TbRecordIndex<330, 0>, TbRecordIndex<330, 1>, "krbnkn", 5838153840u, 5675335080u},
-    {4, TbRecordIndex<331, 0>, TbRecordIndex<331, 1>, "kqbnkn", 5535621900u, 5675335080u},
-    {4, TbRecordIndex<332, 0>, TbRecordIndex<332, 1>, "kqrnkn", 5535618360u, 5675335080u},
-    {4, TbRecordIndex<333, 0>, TbRecordIndex<333, 1>, "kqrbkn", 5535618360u, 5675335080u},
-    {4, TbRecordIndex<334, 0>, TbRecordIndex<334, 1>, "krbnkb", 5838153840u, 5882853420u},
-    {4, TbRecordIndex<335, 0>, TbRecordIndex<335, 1>, "kqbnkb", 5535621900u, 5882853420u},
-    {4, TbRecordIndex<336, 0>, TbRecordIndex<336, 1>, "kqrnkb", 5535618360u, 5882853420u},
-    {4, TbRecordIndex<337, 0>, TbRecordIndex<337, 1>, "kqrbkb", 5535618360u, 5882853420u},
-    {4, TbRecordIndex<338, 0>, TbRecordIndex<338, 1>, "krbnkr", 5838153840u, 5838153840u},
-    {4, TbRecordIndex<339, 0>, TbRecordIndex<339, 1>, "kqbnkr", 5535621900u, 5838153840u},
-    {4, TbRecordIndex<340, 0>, TbRecordIndex<340, 1>, "kqrnkr", 5535618360u, 5838153840u},
-    {4, TbRecordIndex<341, 0>, TbRecordIndex<341, 1>, "kqrbkr", 5535618360u, 5838153840u},
-    {4, TbRecordIndex<342, 0>, TbRecordIndex<342, 1>, "krbnkq", 5838153840u, 5535621900u},
-    {4, TbRecordIndex<343, 0>, TbRecordIndex<343, 1>, "kqbnkq", 5535621900u, 5535621900u},
-    {4, TbRecordIndex<344, 0>, TbRecordIndex<344, 1>, "kqrnkq", 5535618360u, 5535621900u},
-    {4, TbRecordIndex<345, 0>, TbRecordIndex<345, 1>, "kqrbkq", 5535618360u, 5535621900u},
-    {0, TbRecordIndex<346, 0>, TbRecordIndex<346, 1>, "kpppkp", 1198945531u, 1350350655u},
-    {4, TbRecordIndex<347, 0>, TbRecordIndex<347, 1>, "knppkp", 5400008998u, 5277069031u},
-    {4, TbRecordIndex<348, 0>, TbRecordIndex<348, 1>, "knnpkp", 6530360136u, 6838380840u},
-    {4, TbRecordIndex<349, 0>, TbRecordIndex<349, 1>, "knnnkp", 2531022144u, 2939087360u},
-    {4, TbRecordIndex<350, 0>, TbRecordIndex<350, 1>, "kbppkp", 5594692774u, 5277069031u},
-    {4, TbRecordIndex<351, 0>, TbRecordIndex<351, 1>, "kbnpkp", 14265081360u, 13676761680u},
-    {4, TbRecordIndex<352, 0>, TbRecordIndex<352, 1>, "kbnnkp", 9048240000u, 8817262080u},
-    {4, TbRecordIndex<353, 0>, TbRecordIndex<353, 1>, "kbbpkp", 7011258120u, 6838380840u},
-    {4, TbRecordIndex<354, 0>, TbRecordIndex<354, 1>, "kbbnkp", 8745187680u, 8817262080u},
-    {4, TbRecordIndex<355, 0>, TbRecordIndex<355, 1>, "kbbbkp", 2816801280u, 2939087360u},
-    {4, TbRecordIndex<356, 0>, TbRecordIndex<356, 1>, "krppkp", 5552352028u, 5277069031u},
-    {4, TbRecordIndex<357, 0>, TbRecordIndex<357, 1>, "krnpkp", 14156468437u, 13676761680u},
-    {4, TbRecordIndex<358, 0>, TbRecordIndex<358, 1>, "krnnkp", 8978912640u, 8817262080u},
-    {4, TbRecordIndex<359, 0>, TbRecordIndex<359, 1>, "krbpkp", 14156468437u, 13676761680u},
-    {4, TbRecordIndex<360, 0>, TbRecordIndex<360, 1>, "krbnkp", 17957825280u, 17634524160u},
-    {4, TbRecordIndex<361, 0>, TbRecordIndex<361, 1>, "krbbkp", 8978912640u, 8817262080u},
-    {4, TbRecordIndex<362, 0>, TbRecordIndex<362, 1>, "krrpkp", 6902374362u, 6838380840u},
-    {4, TbRecordIndex<363, 0>, TbRecordIndex<363, 1>, "krrnkp", 8608504032u, 8817262080u},
-    {4, TbRecordIndex<364, 0>, TbRecordIndex<364, 1>, "krrbkp", 8608504032u, 8817262080u},
-    {4, TbRecordIndex<365, 0>, TbRecordIndex<365, 1>, "krrrkp", 2749283520u, 2939087360u},
-    {4, TbRecordIndex<366, 0>, TbRecordIndex<366, 1>, "kqppkp", 5268420892u, 5277069031u},
-    {4, TbRecordIndex<367, 0>, TbRecordIndex<367, 1>, "kqnpkp", 13428123349u, 13676761680u},
-    {4, TbRecordIndex<368, 0>, TbRecordIndex<368, 1>, "kqnnkp", 8514011520u, 8817262080u},
-    {4, TbRecordIndex<369, 0>, TbRecordIndex<369, 1>, "kqbpkp", 13428123349u, 13676761680u},
-    {4, TbRecordIndex<370, 0>, TbRecordIndex<370, 1>, "kqbnkp", 17028023040u, 17634524160u},
-    {4, TbRecordIndex<371, 0>, TbRecordIndex<371, 1>, "kqbbkp", 8514011520u, 8817262080u},
-    {4, TbRecordIndex<372, 0>, TbRecordIndex<372, 1>, "kqrpkp", 13428123228u, 13676761680u},
-    {4, TbRecordIndex<373, 0>, TbRecordIndex<373, 1>, "kqrnkp", 17028020208u, 17634524160u},
-    {4, TbRecordIndex<374, 0>, TbRecordIndex<374, 1>, "kqrbkp", 17028020208u, 17634524160u},
-    {4, TbRecordIndex<375, 0>, TbRecordIndex<375, 1>, "kqrrkp", 8513833248u, 8817262080u},
-    {4, TbRecordIndex<376, 0>, TbRecordIndex<376, 1>, "kqqpkp", 6210007962u, 6838380840u},
-    {4, TbRecordIndex<377, 0>, TbRecordIndex<377, 1>, "kqqnkp", 7739363232u, 8817262080u},
-    {4, TbRecordIndex<378, 0>, TbRecordIndex<378, 1>, "kqqbkp", 7739363232u, 8817262080u},
-    {4, TbRecordIndex<379, 0>, TbRecordIndex<379, 1>, "kqqrkp", 7739037408u, 8817262080u},
-    {4, TbRecordIndex<380, 0>, TbRecordIndex<380, 1>, "kqqqkp", 2343300048u, 2939087360u},
-    {0, TbRecordIndex<381, 0>, TbRecordIndex<381, 1>, "kpppkn", 1537640536u, 1777129408u},
-    {4, TbRecordIndex<382, 0>, TbRecordIndex<382, 1>, "knppkn", 6838084837u, 6838084896u},
-    {4, TbRecordIndex<383, 0>, TbRecordIndex<383, 1>, "knnpkn", 8141507232u, 8729470080u},
-    {4, TbRecordIndex<384, 0>, TbRecordIndex<384, 1>, "kbppkn", 7087787941u, 6838084896u},
-    {4, TbRecordIndex<385, 0>, TbRecordIndex<385, 1>, "kbnpkn", 18096480000u, 17458940160u},
-    {4, TbRecordIndex<386, 0>, TbRecordIndex<386, 1>, "kbbpkn", 8745187680u, 8729470080u},
-    {4, TbRecordIndex<387, 0>, TbRecordIndex<387, 1>, "krppkn", 7033481509u, 6838084896u},
-    {4, TbRecordIndex<388, 0>, TbRecordIndex<388, 1>, "krnpkn", 17957825280u, 17458940160u},
-    {4, TbRecordIndex<389, 0>, TbRecordIndex<389, 1>, "krbpkn", 17957825280u, 17458940160u},
-    {4, TbRecordIndex<390, 0>, TbRecordIndex<390, 1>, "krrpkn", 8608504032u, 8729470080u},
-    {4, TbRecordIndex<391, 0>, TbRecordIndex<391, 1>, "kqppkn", 6669308965u, 6838084896u},
-    {4, TbRecordIndex<392, 0>, TbRecordIndex<392, 1>, "kqnpkn", 17028023040u, 17458940160u},
-    {4, TbRecordIndex<393, 0>, TbRecordIndex<393, 1>, "kqbpkn", 17028023040u, 17458940160u},
-    {4, TbRecordIndex<394, 0>, TbRecordIndex<394, 1>, "kqrpkn", 17028020208u, 17458940160u},
-    {4, TbRecordIndex<395, 0>, TbRecordIndex<395, 1>, "kqqpkn", 7739363232u, 8729470080u},
-    {0, TbRecordIndex<396, 0>, TbRecordIndex<396, 1>, "kpppkb", 1537640536u, 1842024000u},
-    {4, TbRecordIndex<397, 0>, TbRecordIndex<397, 1>, "knppkb", 6838084837u, 7087788000u},
-    {4, TbRecordIndex<398, 0>, TbRecordIndex<398, 1>, "knnpkb", 8141507232u, 9048240000u},
-    {4, TbRecordIndex<399, 0>, TbRecordIndex<399, 1>, "kbppkb", 7087787941u, 7087788000u},
-    {4, TbRecordIndex<400, 0>, TbRecordIndex<400, 1>, "kbnpkb", 18096480000u, 18096480000u},
-    {4, TbRecordIndex<401, 0>, TbRecordIndex<401, 1>, "kbbpkb", 8745187680u, 9048240000u},
-    {4, TbRecordIndex<402, 0>, TbRecordIndex<402, 1>, "krppkb", 7033481509u, 7087788000u},
-    {4, TbRecordIndex<403, 0>, TbRecordIndex<403, 1>, "krnpkb", 17957825280u, 18096480000u},
-    {4, TbRecordIndex<404, 0>, TbRecordIndex<404, 1>, "krbpkb", 17957825280u, 18096480000u},
-    {4, TbRecordIndex<405, 0>, TbRecordIndex<405, 1>, "krrpkb", 8608504032u, 9048240000u},
-    {4, TbRecordIndex<406, 0>, TbRecordIndex<406, 1>, "kqppkb", 6669308965u, 7087788000u},
-    {4, TbRecordIndex<407, 0>, TbRecordIndex<407, 1>, "kqnpkb", 17028023040u, 18096480000u},
-    {4, TbRecordIndex<408, 0>, TbRecordIndex<408, 1>, "kqbpkb", 17028023040u, 18096480000u},
-    {4, TbRecordIndex<409, 0>, TbRecordIndex<409, 1>, "kqrpkb", 17028020208u, 18096480000u},
-    {4, TbRecordIndex<410, 0>, TbRecordIndex<410, 1>, "kqqpkb", 7739363232u, 9048240000u},
-    {0, TbRecordIndex<411, 0>, TbRecordIndex<411, 1>, "kpppkr", 1537640536u, 1827875872u},
-    {4, TbRecordIndex<412, 0>, TbRecordIndex<412, 1>, "knppkr", 6838084837u, 7033481568u},
-    {4, TbRecordIndex<413, 0>, TbRecordIndex<413, 1>, "knnpkr", 8141507232u, 8978912640u},
-    {4, TbRecordIndex<414, 0>, TbRecordIndex<414, 1>, "kbppkr", 7087787941u, 7033481568u},
-    {4, TbRecordIndex<415, 0>, TbRecordIndex<415, 1>, "kbnpkr", 18096480000u, 17957825280u},
-    {4, TbRecordIndex<416, 0>, TbRecordIndex<416, 1>, "kbbpkr", 8745187680u, 8978912640u},
-    {4, TbRecordIndex<417, 0>, TbRecordIndex<417, 1>, "krppkr", 7033481509u, 7033481568u},
-    {4, TbRecordIndex<418, 0>, TbRecordIndex<418, 1>, "krnpkr", 17957825280u, 17957825280u},
-    {4, TbRecordIndex<419, 0>, TbRecordIndex<419, 1>, "krbpkr", 17957825280u, 17957825280u},
-    {4, TbRecordIndex<420, 0>, TbRecordIndex<420, 1>, "krrpkr", 8608504032u, 8978912640u},
-    {4, TbRecordIndex<421, 0>, TbRecordIndex<421, 1>, "kqppkr", 6669308965u, 7033481568u},
-    {4, TbRecordIndex<422, 0>, TbRecordIndex<422, 1>, "kqnpkr", 17028023040u, 17957825280u},
-    {4, TbRecordIndex<423, 0>, TbRecordIndex<423, 1>, "kqbpkr", 17028023040u, 17957825280u},
-    {4, TbRecordIndex<424, 0>, TbRecordIndex<424, 1>, "kqrpkr", 17028020208u, 17957825280u},
-    {4, TbRecordIndex<425, 0>, TbRecordIndex<425, 1>, "kqqpkr", 7739363232u, 8978912640u},
-    {0, TbRecordIndex<426, 0>, TbRecordIndex<426, 1>, "kpppkq", 1537640536u, 1733232160u},
-    {4, TbRecordIndex<427, 0>, TbRecordIndex<427, 1>, "knppkq", 6838084837u, 6669309024u},
-    {4, TbRecordIndex<428, 0>, TbRecordIndex<428, 1>, "knnpkq", 8141507232u, 8514011520u},
-    {4, TbRecordIndex<429, 0>, TbRecordIndex<429, 1>, "kbppkq", 7087787941u, 6669309024u},
-    {4, TbRecordIndex<430, 0>, TbRecordIndex<430, 1>, "kbnpkq", 18096480000u, 17028023040u},
-    {4, TbRecordIndex<431, 0>, TbRecordIndex<431, 1>, "kbbpkq", 8745187680u, 8514011520u},
-    {4, TbRecordIndex<432, 0>, TbRecordIndex<432, 1>, "krppkq", 7033481509u, 6669309024u},
-    {4, TbRecordIndex<433, 0>, TbRecordIndex<433, 1>, "krnpkq", 17957825280u, 17028023040u},
-    {4, TbRecordIndex<434, 0>, TbRecordIndex<434, 1>, "krbpkq", 17957825280u, 17028023040u},
-    {4, TbRecordIndex<435, 0>, TbRecordIndex<435, 1>, "krrpkq", 8608504032u, 8514011520u},
-    {4, TbRecordIndex<436, 0>, TbRecordIndex<436, 1>, "kqppkq", 6669308965u, 6669309024u},
-    {4, TbRecordIndex<437, 0>, TbRecordIndex<437, 1>, "kqnpkq", 17028023040u, 17028023040u},
-    {4, TbRecordIndex<438, 0>, TbRecordIndex<438, 1>, "kqbpkq", 17028023040u, 17028023040u},
-    {4, TbRecordIndex<439, 0>, TbRecordIndex<439, 1>, "kqrpkq", 17028020208u, 17028023040u},
-    {4, TbRecordIndex<440, 0>, TbRecordIndex<440, 1>, "kqqpkq", 7739363232u, 8514011520u},
+#include "tablebase/endgame_records.inc"
 };
 
 int EndgameRecordByName(const char* name) {
@@ -456,4 +17,101 @@ int EndgameRecordByName(const char* name) {
   for (int i = 1; i < EndgameRecordCount; i++)
     if (strcmp(EndgameTable[i].name, name) == 0) return i;
   return 0;
+}
+
+// An open-addressed table of (packed counts + 1, signed record) pairs; 441 records and their
+// swapped twins fill less than half of it, so every probe ends at a match or an empty slot.
+constexpr int LookupSlots = 2048;
+constexpr int MaxKindCount = 4;
+
+struct LookupSlot {
+  uint32_t key;  // 0 empty
+  int32_t record;
+};
+
+static LookupSlot LookupTable[LookupSlots];
+
+static uint32_t PackCounts(const int32_t counts[10]) {
+  uint32_t key = 0;
+  for (int i = 0; i < 10; ++i) key = key * 8 + uint32_t(counts[i]);
+  return key + 1;
+}
+
+static int SlotOf(uint32_t key) { return int((key * 2654435761u) >> 21) & (LookupSlots - 1); }
+
+static int CountsAreValid(const int32_t counts[10]) {
+  for (int i = 0; i < 10; ++i)
+    if (counts[i] < 0 || counts[i] > MaxKindCount) return 0;
+  return 1;
+}
+
+int EndgameLookup(const int32_t counts[10]) {
+  if (!counts || !CountsAreValid(counts)) return 0;
+  uint32_t key = PackCounts(counts);
+  for (int slot = SlotOf(key);; slot = (slot + 1) & (LookupSlots - 1)) {
+    if (LookupTable[slot].key == key) return LookupTable[slot].record;
+    if (LookupTable[slot].key == 0) return 0;
+  }
+}
+
+static int EnterCounts(const int32_t counts[10], int record) {
+  uint32_t key = PackCounts(counts);
+  for (int slot = SlotOf(key), tries = 0; tries < LookupSlots; slot = (slot + 1) & (LookupSlots - 1), ++tries) {
+    if (LookupTable[slot].key == key) return LookupTable[slot].record == record;
+    if (LookupTable[slot].key == 0) {
+      LookupTable[slot].key = key;
+      LookupTable[slot].record = record;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int EnterEndgameLookup(int record) {
+  if (record < 1 || record >= EndgameRecordCount) return 0;
+  int32_t counts[10];
+  if (!CountsOfEndgameName(EndgameTable[record].name, counts)) return 0;
+  if (!EnterCounts(counts, record)) return 0;
+  if (EndgameTable[record].flags & EndgameSymmetric) return 1;
+  int32_t swapped[10];
+  for (int i = 0; i < 5; ++i) {
+    swapped[i] = counts[i + 5];
+    swapped[i + 5] = counts[i];
+  }
+  return EnterCounts(swapped, -record);
+}
+
+void ClearEndgameLookup() { memset(LookupTable, 0, sizeof LookupTable); }
+
+int CountsOfEndgameName(const char* name, int32_t counts[10]) {
+  static const char KindLetters[] = "pnbrq";
+  for (int i = 0; i < 10; ++i) counts[i] = 0;
+  if (!name || name[0] != 'k') return 0;
+  int side = 0;
+  for (int i = 1; i < 8 && name[i]; ++i) {
+    if (name[i] == 'k') {
+      if (side == 1) return 0;
+      side = 1;
+      continue;
+    }
+    const char* kind = strchr(KindLetters, name[i]);
+    if (!kind || !*kind) return 0;
+    int32_t* count = &counts[side * 5 + int(kind - KindLetters)];
+    if (++*count > MaxKindCount) return 0;
+  }
+  return side == 1;
+}
+
+static void BuildIndexAndLayouts() {
+  BuildTablebaseIndexTables();
+  for (int record = 1; record < EndgameRecordCount; record++) {
+    int32_t counts[10];
+    CountsOfEndgameName(EndgameTable[record].name, counts);
+    TbBuildRecordLayouts(record, counts);
+  }
+}
+
+void BuildTablebaseIndex() {
+  static std::once_flag built;
+  std::call_once(built, BuildIndexAndLayouts);
 }

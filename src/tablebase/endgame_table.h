@@ -1,27 +1,17 @@
 // The known endgames: one record per material combination of up to six pieces (kings
 // included), in the fixed order of the tablebase file family, with each side's index count
 // and index routine. The files' runtime state (paths, handles, cache maps) lives in the
-// registry, in a parallel table indexed by the same record numbers.
+// registry, in a parallel table indexed by the same record numbers. The records themselves
+// are written by tools/tb_index_table into endgame_records.inc.
 #pragma once
 #include <cstdint>
 
-constexpr int EndgameRecordCount = 441;  // record 0 is the bare-kings placeholder "kk"
-constexpr int FirstFourPieceRecord = 6, FirstFivePieceRecord = 36, FirstSixPieceRecord = 146;
+#include "tablebase/index_layout.h"
 
 // Record flags.
 constexpr uint32_t EndgameSymmetric = 1;  // both sides have the same material: one file
 constexpr uint32_t EndgameTwoByte = 2;    // entries are 16-bit little-endian
 constexpr uint32_t EndgameSplit = 4;      // stored in parts of at most 2^31 bytes
-
-// Piece kinds in square lists and counts.
-constexpr int TbPawn = 1, TbKnight = 2, TbBishop = 3, TbRook = 4, TbQueen = 5;
-
-// A side's square list: 24 entries, the king at 0, pieces of kind t at 4t..4t+3, squares
-// 0..63 (a1 = 0, h1 = 7, a8 = 56). Routines read only the entries their material uses.
-// `epSquare` is 0..63 or TbNoEnPassant; `flip` is 1 when the caller swapped the colours.
-constexpr int TbSquareListSize = 24;
-constexpr int32_t TbNoEnPassant = 127;
-using TbIndexRoutine = uint64_t (*)(const int32_t* white, const int32_t* black, int32_t epSquare, int32_t flip);
 
 struct EndgameRecord {
   uint32_t flags;
@@ -37,8 +27,36 @@ extern const EndgameRecord EndgameTable[EndgameRecordCount];
 // Record number of a name such as "kqkr", 0 when there is none.
 int EndgameRecordByName(const char* name);
 
-// What an index routine returns for a position that has no index: a square outside 0..63,
-// two pieces on one square, touching kings, a pawn on the first or last rank, or a piece of
-// the side to move placed where it would give contact check in a table that leaves such
-// positions out. Callers treat it as "not in the table".
-constexpr uint64_t TbNoIndex = ~uint64_t(0);
+// Counts: White pawns, knights, bishops, rooks, queens, then the same for Black. The result
+// is the record number when the record's stronger side is White, its negation when the
+// colours are swapped, 0 when no file of that endgame is registered (or a count is outside
+// 0..4).
+int EndgameLookup(const int32_t counts[10]);
+
+// Enters a record under its own counts and, unless it is symmetric, under the swapped
+// counts with the negated number; 1 on success.
+int EnterEndgameLookup(int record);
+void ClearEndgameLookup();
+
+// The counts of an endgame name such as "kqkr" (White's pieces after the first 'k', Black's
+// after the second); 1 when the name is well formed. The one reader of endgame names: the
+// lookup, the index layouts, the record flags and the generator all count through it.
+int CountsOfEndgameName(const char* name, int32_t counts[10]);
+
+// Builds the shared index tables and every record's layout (from its name); idempotent and
+// safe from several threads. Every index routine runs it first.
+void BuildTablebaseIndex();
+
+// The index routines of the endgame table: one instantiation per record and side, each a
+// thin entry into the shared encoder with that record's layout.
+template <int Record, int Side>
+uint64_t TbRecordIndex(const int32_t* white, const int32_t* black, int32_t epSquare, int32_t flip) {
+  BuildTablebaseIndex();
+  return TbEncode(TbLayouts[Record][Side], white, black, epSquare, flip);
+}
+
+// Black to move in a symmetric record: the colour-swapped position with White to move.
+template <int Record>
+uint64_t TbSymmetricBlackIndex(const int32_t* white, const int32_t* black, int32_t epSquare, int32_t flip) {
+  return TbRecordIndex<Record, 0>(black, white, epSquare, flip ? 0 : 1);
+}

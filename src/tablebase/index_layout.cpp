@@ -33,9 +33,6 @@
 #include <bit>
 #include <cstring>
 
-#include "tablebase/endgame_lookup.h"
-#include "tablebase/endgame_table.h"
-
 TbSideLayout TbLayouts[EndgameRecordCount][2];
 uint8_t TbPieceCounts[EndgameRecordCount][2][6];
 
@@ -58,72 +55,68 @@ static void SortSmall(int* v, int size) {
   }
 }
 
-void BuildTbLayouts() {
-  for (int record = 1; record < EndgameRecordCount; record++) {
-    int32_t counts[10];
-    CountsOfEndgameName(EndgameTable[record].name, counts);
-    // Each side's groups of alike pieces, strongest kind first (the order of the names).
-    TbGroup sideGroups[2][MaxTbGroups] = {};
-    int sideGroupCount[2] = {0, 0}, pawnCount[2] = {0, 0};
-    for (int side = 0; side < 2; side++) {
-      pawnCount[side] = counts[side * 5 + TbPawn - 1];
-      for (int kind = TbQueen; kind >= TbPawn; kind--) {
-        const int count = counts[side * 5 + kind - 1];
-        TbPieceCounts[record][side][kind] = uint8_t(count);
-        if (count > 0) sideGroups[side][sideGroupCount[side]++] = TbGroup{uint8_t(side), uint8_t(kind), uint8_t(count)};
-      }
+void TbBuildRecordLayouts(int record, const int32_t counts[10]) {
+  // Each side's groups of alike pieces, strongest kind first (the order of the names).
+  TbGroup sideGroups[2][MaxTbGroups] = {};
+  int sideGroupCount[2] = {0, 0}, pawnCount[2] = {0, 0};
+  for (int side = 0; side < 2; side++) {
+    pawnCount[side] = counts[side * 5 + TbPawn - 1];
+    for (int kind = TbQueen; kind >= TbPawn; kind--) {
+      const int count = counts[side * 5 + kind - 1];
+      TbPieceCounts[record][side][kind] = uint8_t(count);
+      if (count > 0) sideGroups[side][sideGroupCount[side]++] = TbGroup{uint8_t(side), uint8_t(kind), uint8_t(count)};
     }
-    int totalPawns = pawnCount[0] + pawnCount[1];
-    for (int stm = 0; stm < 2; stm++) {
-      TbSideLayout& L = TbLayouts[record][stm];
-      L = TbSideLayout{};
-      L.pawns = totalPawns > 0;
-      L.sideToMove = uint8_t(stm);
-      bool blackOnlyPawns = sideGroupCount[1] == 0 || (sideGroupCount[1] == 1 && sideGroups[1][0].kind == TbPawn);
-      L.mirrorRanks = L.pawns && stm == 1 && blackOnlyPawns;
-      for (int s : {stm, 1 - stm})
-        for (int i = 0; i < sideGroupCount[s]; i++) L.group[L.groupCount++] = sideGroups[s][i];
-      const TbGroup& first = L.group[0];
-      if (first.side == stm) {
-        L.firstKind = first.kind == TbPawn ? PlaceCheckPawn : first.kind;  // knight..queen
+  }
+  int totalPawns = pawnCount[0] + pawnCount[1];
+  for (int stm = 0; stm < 2; stm++) {
+    TbSideLayout& L = TbLayouts[record][stm];
+    L = TbSideLayout{};
+    L.pawns = totalPawns > 0;
+    L.sideToMove = uint8_t(stm);
+    bool blackOnlyPawns = sideGroupCount[1] == 0 || (sideGroupCount[1] == 1 && sideGroups[1][0].kind == TbPawn);
+    L.mirrorRanks = L.pawns && stm == 1 && blackOnlyPawns;
+    for (int s : {stm, 1 - stm})
+      for (int i = 0; i < sideGroupCount[s]; i++) L.group[L.groupCount++] = sideGroups[s][i];
+    const TbGroup& first = L.group[0];
+    if (first.side == stm) {
+      L.firstKind = first.kind == TbPawn ? PlaceCheckPawn : first.kind;  // knight..queen
+    } else {
+      L.firstKind = first.kind == TbPawn ? PlacePawn : PlaceAnywhere;
+    }
+    L.firstOffsets = TbPlacementOffsets(L.pawns, L.firstKind, first.size);
+    int pawnsBefore = first.kind == TbPawn ? first.size : 0;
+    int piecesBefore = first.kind == TbPawn ? 0 : first.size;
+    L.tail = 1;
+    for (int g = 1; g < L.groupCount; g++) {
+      const TbGroup& grp = L.group[g];
+      if (grp.kind == TbPawn) {
+        L.range[g] = uint32_t(TbChoose(48 - pawnsBefore, grp.size));
+        pawnsBefore += grp.size;
       } else {
-        L.firstKind = first.kind == TbPawn ? PlacePawn : PlaceAnywhere;
+        L.range[g] = uint32_t(TbChoose(62 - totalPawns - piecesBefore, grp.size));
+        piecesBefore += grp.size;
       }
-      L.firstOffsets = TbPlacementOffsets(L.pawns, L.firstKind, first.size);
-      int pawnsBefore = first.kind == TbPawn ? first.size : 0;
-      int piecesBefore = first.kind == TbPawn ? 0 : first.size;
-      L.tail = 1;
-      for (int g = 1; g < L.groupCount; g++) {
+      L.tail *= L.range[g];
+    }
+    L.normalCount = uint64_t(L.firstOffsets[TbKingPairCount(L.pawns)]) * L.tail;
+    L.fullCount = L.normalCount;
+    L.enPassant = pawnCount[0] > 0 && pawnCount[1] > 0;
+    if (L.enPassant) {
+      pawnsBefore = 2;
+      piecesBefore = 0;
+      L.epTail = 1;
+      for (int g = 0; g < L.groupCount; g++) {
         const TbGroup& grp = L.group[g];
         if (grp.kind == TbPawn) {
-          L.range[g] = uint32_t(TbChoose(48 - pawnsBefore, grp.size));
-          pawnsBefore += grp.size;
+          L.epRange[g] = uint32_t(TbChoose(48 - pawnsBefore, grp.size - 1));
+          pawnsBefore += grp.size - 1;
         } else {
-          L.range[g] = uint32_t(TbChoose(62 - totalPawns - piecesBefore, grp.size));
+          L.epRange[g] = uint32_t(TbChoose(62 - totalPawns - piecesBefore, grp.size));
           piecesBefore += grp.size;
         }
-        L.tail *= L.range[g];
+        L.epTail *= L.epRange[g];
       }
-      L.normalCount = uint64_t(L.firstOffsets[TbKingPairCount(L.pawns)]) * L.tail;
-      L.fullCount = L.normalCount;
-      L.enPassant = pawnCount[0] > 0 && pawnCount[1] > 0;
-      if (L.enPassant) {
-        pawnsBefore = 2;
-        piecesBefore = 0;
-        L.epTail = 1;
-        for (int g = 0; g < L.groupCount; g++) {
-          const TbGroup& grp = L.group[g];
-          if (grp.kind == TbPawn) {
-            L.epRange[g] = uint32_t(TbChoose(48 - pawnsBefore, grp.size - 1));
-            pawnsBefore += grp.size - 1;
-          } else {
-            L.epRange[g] = uint32_t(TbChoose(62 - totalPawns - piecesBefore, grp.size));
-            piecesBefore += grp.size;
-          }
-          L.epTail *= L.epRange[g];
-        }
-        L.fullCount += uint64_t(PawnKingPairs) * 14 * L.epTail;
-      }
+      L.fullCount += uint64_t(PawnKingPairs) * 14 * L.epTail;
     }
   }
 }

@@ -3,8 +3,26 @@
 #pragma once
 #include <cstdint>
 
-#include "tablebase/endgame_table.h"
 #include "tablebase/index_tables.h"
+
+constexpr int EndgameRecordCount = 441;  // record 0 is the bare-kings placeholder "kk"
+constexpr int FirstFourPieceRecord = 6, FirstFivePieceRecord = 36, FirstSixPieceRecord = 146;
+
+// Piece kinds in square lists and counts.
+constexpr int TbPawn = 1, TbKnight = 2, TbBishop = 3, TbRook = 4, TbQueen = 5;
+
+// A side's square list: 24 entries, the king at 0, pieces of kind t at 4t..4t+3, squares
+// 0..63 (a1 = 0, h1 = 7, a8 = 56). Routines read only the entries their material uses.
+// `epSquare` is 0..63 or TbNoEnPassant; `flip` is 1 when the caller swapped the colours.
+constexpr int TbSquareListSize = 24;
+constexpr int32_t TbNoEnPassant = 127;
+using TbIndexRoutine = uint64_t (*)(const int32_t* white, const int32_t* black, int32_t epSquare, int32_t flip);
+
+// What an index routine returns for a position that has no index: a square outside 0..63,
+// two pieces on one square, touching kings, a pawn on the first or last rank, or a piece of
+// the side to move placed where it would give contact check in a table that leaves such
+// positions out. Callers treat it as "not in the table".
+constexpr uint64_t TbNoIndex = ~uint64_t(0);
 
 constexpr int MaxTbGroups = 4;  // at most four groups of alike pieces besides the kings
 
@@ -37,8 +55,9 @@ extern TbSideLayout TbLayouts[EndgameRecordCount][2];
 // Pieces of each record per side and kind (TbPawn..TbQueen; entry 0 unused).
 extern uint8_t TbPieceCounts[EndgameRecordCount][2][6];
 
-// Fills TbLayouts from the record names (called by BuildTablebaseIndexTables).
-void BuildTbLayouts();
+// Fills a record's layouts and piece counts from the ten piece counts of its name (White's
+// pawns..queens, then Black's); the index tables must be built.
+void TbBuildRecordLayouts(int record, const int32_t counts[10]);
 
 // The index of a position for a layout: TbNoIndex when it has none.
 uint64_t TbEncode(const TbSideLayout& layout, const int32_t* white, const int32_t* black, int32_t epSquare,
@@ -61,18 +80,4 @@ inline int TbPawnGroupOf(const TbSideLayout& L, int side) {
   for (int g = 0; g < L.groupCount; g++)
     if (L.group[g].side == side && L.group[g].kind == TbPawn) return g;
   return -1;
-}
-
-// The index routines of the endgame table: one instantiation per record and side, each a
-// thin entry into the shared encoder with that record's layout.
-template <int Record, int Side>
-uint64_t TbRecordIndex(const int32_t* white, const int32_t* black, int32_t epSquare, int32_t flip) {
-  BuildTablebaseIndexTables();
-  return TbEncode(TbLayouts[Record][Side], white, black, epSquare, flip);
-}
-
-// Black to move in a symmetric record: the colour-swapped position with White to move.
-template <int Record>
-uint64_t TbSymmetricBlackIndex(const int32_t* white, const int32_t* black, int32_t epSquare, int32_t flip) {
-  return TbRecordIndex<Record, 0>(black, white, epSquare, flip ? 0 : 1);
 }

@@ -3,9 +3,6 @@
 
 #include <mutex>
 
-#include "tablebase/endgame_table.h"
-#include "tablebase/index_layout.h"
-
 uint8_t TbTranspose[64];
 uint8_t TbPawnMirror[64];
 uint8_t TbQuadrant[64];
@@ -126,7 +123,6 @@ static void BuildAllIndexTables() {
   BuildKingPairs();
   BuildPlacementTables();
   BuildOffsets();
-  BuildTbLayouts();
 }
 
 void BuildTablebaseIndexTables() {

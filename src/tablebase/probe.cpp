@@ -4,7 +4,7 @@
 #include "board/position.h"
 #include "board/legal_count.h"
 #include "tablebase/block_cache.h"
-#include "tablebase/endgame_lookup.h"
+#include "tablebase/endgame_table.h"
 #include "tablebase/index_layout.h"
 #include "tablebase/registry.h"
 

@@ -5,9 +5,8 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "tablebase/block_cache.h"
 #include "tablebase/datacomp_read.h"
-#include "tablebase/endgame_lookup.h"
+#include "tablebase/endgame_table.h"
 
 TbRecordFiles TbRecords[EndgameRecordCount];
 int32_t TbMaxPieces = 0;
@@ -81,18 +80,18 @@ static void CloseSideFiles(TbFileSide* fileSide) {
 void CloseAllTablebaseFiles() {
   for (TbRecordFiles& record : TbRecords)
     for (TbFileSide& fileSide : record.side) {
-      LockTb(&fileSide.lock);
+      LockSpinWord(&fileSide.lock);
       CloseSideFiles(&fileSide);
-      UnlockTb(&fileSide.lock);
+      UnlockSpinWord(&fileSide.lock);
     }
 }
 
 void CloseIdleTablebaseFiles(const TbFileSide* held) {
   for (TbRecordFiles& record : TbRecords)
     for (TbFileSide& fileSide : record.side) {
-      if (&fileSide == held || !TryLockTb(&fileSide.lock)) continue;
+      if (&fileSide == held || !TryLockSpinWord(&fileSide.lock)) continue;
       CloseSideFiles(&fileSide);
-      UnlockTb(&fileSide.lock);
+      UnlockSpinWord(&fileSide.lock);
     }
 }
 
@@ -111,10 +110,9 @@ int64_t OpenPartFile(TbFileSide* fileSide, int part) {
 }
 
 void ReleaseRegistrations() {
-  ResetTableCache();  // cached blocks belong to the block maps freed here
   for (TbRecordFiles& record : TbRecords)
     for (TbFileSide& fileSide : record.side) {
-      LockTb(&fileSide.lock);
+      LockSpinWord(&fileSide.lock);
       CloseSideFiles(&fileSide);
       for (char*& path : fileSide.paths) {
         free(path);
@@ -124,11 +122,9 @@ void ReleaseRegistrations() {
         FreeDatacompFile(descriptor);
         descriptor = nullptr;
       }
-      FreeBlockMap(fileSide.blockMap);
-      fileSide.blockMap = nullptr;
       fileSide.entrySize = 0;
       fileSide.split = 0;
-      UnlockTb(&fileSide.lock);
+      UnlockSpinWord(&fileSide.lock);
     }
   FreeDatacompWork();
   CompressedFileCount = 0;
@@ -248,9 +244,8 @@ static int RegisterPart(char* name, size_t directoryLength, int record, int tabl
     FreeDatacompFile(descriptor);
     return 0;
   }
-  if (!fileSide->blockMap) fileSide->blockMap = AllocateBlockMap();
   char* copy = static_cast<char*>(malloc(strlen(name) + 1));
-  if (!copy || !fileSide->blockMap) {  // a side without a block map could never be read
+  if (!copy) {
     free(copy);
     FreeDatacompFile(descriptor);
     return 0;
@@ -390,15 +385,6 @@ int RegisterTablebasePaths(const char* list) {
   TbMaxPieces = PiecesOfRecord(highest);
   return TbMaxPieces;
 }
-
-void LockTb(TbLock* lock) {
-  while (ExchangeInt32(lock, 1) != 0) YieldThread();
-}
-
-int TryLockTb(TbLock* lock) { return ExchangeInt32(lock, 1) == 0; }
-
-// An atomic store, so that the writes made under the lock are seen by the next holder.
-void UnlockTb(TbLock* lock) { ExchangeInt32(lock, 0); }
 
 // Probes inside, and whether a writer wants in. A reader counts itself first and then looks
 // for a writer; the writer raises its flag first and then waits for the count to drain: with

@@ -1,19 +1,12 @@
 // The registry of tablebase files: which file parts of which endgame sides were found and
 // checked, their open handles and locks, and the largest number of pieces available. Its
-// table runs parallel to EndgameTable (the same record numbers). Also the spin locks and the
-// readers-and-writer gate that guard the tablebase state.
+// table runs parallel to EndgameTable (the same record numbers). Also the readers-and-writer
+// gate that guards the tablebase state.
 #pragma once
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "tablebase/endgame_table.h"
-
-// Spin locks guarding the tablebase state that several host threads may share.
-// A 32-bit lock word: 0 free, 1 held.
-using TbLock = int32_t;
-
-void LockTb(TbLock* lock);    // waits, yielding the processor between attempts
-int TryLockTb(TbLock* lock);  // 1 when taken, 0 when another holder has it
-void UnlockTb(TbLock* lock);
 
 // The registrations, the cache and the files they name are read by any number of probes at
 // once and rewritten only by registration and exit, which wait until no probe is inside.
@@ -24,7 +17,6 @@ void EnterTbWriting();  // the caller holds the exports' initialisation lock: on
 void LeaveTbWriting();
 
 struct DatacompFile;
-struct TbBlockMap;
 
 constexpr int MaxTablebaseParts = 18;  // a split side holds at most 2^31 bytes per part
 
@@ -33,12 +25,11 @@ struct TbFileSide {
   char* paths[MaxTablebaseParts];               // registered file names (allocated), null when absent
   int64_t openHandles[MaxTablebaseParts];       // platform handle + 1 of an open part; 0 when closed
   DatacompFile* compressed[MaxTablebaseParts];  // descriptor of a compressed part, null for a plain file
-  TbBlockMap* blockMap;                         // the side's cached blocks (block cache), null until registered
   // What the registered files turned out to be: entries of 1 or 2 bytes (0 while nothing is
   // registered), and whether they are parts named "name.0.nbw", "name.1.nbw", ...
   uint8_t entrySize;
   uint8_t split;
-  TbLock lock;  // guards the handles
+  SpinWord lock;  // guards the handles
 };
 
 struct TbRecordFiles {

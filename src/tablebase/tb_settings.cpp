@@ -8,7 +8,7 @@
 #include "kestrane.h"
 #include "platform/platform.h"
 #include "tablebase/block_cache.h"
-#include "tablebase/index_tables.h"
+#include "tablebase/endgame_table.h"
 #include "tablebase/probe.h"
 #include "tablebase/registry.h"
 
@@ -45,7 +45,7 @@ uint64_t ReadTablebaseSettings(char* path, int pathSize) {
 // registrations and the cache.
 #define EXPORT extern "C" KESTRANE_API
 
-static TbLock TbInitLock;
+static SpinWord TbInitLock;
 static int32_t TbReferenceCount;
 static uint64_t TbCacheBytes;
 
@@ -53,11 +53,12 @@ static uint64_t TbCacheBytes;
 // later users only count. The caller holds TbInitLock.
 static int InitTablebases(const char* paths, uint64_t cacheBytes) {
   if (TbReferenceCount == 0) {
-    BuildTablebaseIndexTables();
+    BuildTablebaseIndex();
     EnterTbWriting();
     RegisterTablebasePaths(paths);
     TbCacheBytes = AllocateTableCache(cacheBytes);
-    if (TbCacheBytes < MinTableCacheBytes) ReleaseRegistrations();  // too little memory: no tablebases
+    // Too little memory for the cache or the block maps: no tablebases.
+    if (TbCacheBytes < MinTableCacheBytes || !AllocateBlockMaps()) ReleaseRegistrations();
     CloseAllTablebaseFiles();
     LayoutTableCache(TableCacheBlocksOf(TbCacheBytes));
     LeaveTbWriting();
@@ -68,54 +69,55 @@ static int InitTablebases(const char* paths, uint64_t cacheBytes) {
 
 EXPORT void KESTRANE_CDECL TBInit() {
   static char paths[TablebasePathSize];
-  LockTb(&TbInitLock);
+  LockSpinWord(&TbInitLock);
   uint64_t cacheBytes = TbReferenceCount == 0 ? ReadTablebaseSettings(paths, sizeof paths) : 0;
   InitTablebases(paths, cacheBytes);
-  UnlockTb(&TbInitLock);
+  UnlockSpinWord(&TbInitLock);
 }
 
 EXPORT int32_t KESTRANE_CDECL TBInitExtern(const char* paths, int32_t cacheKb) {
-  LockTb(&TbInitLock);
+  LockSpinWord(&TbInitLock);
   int pieces = InitTablebases(paths, CacheBytesOfKilobytes(cacheKb));
-  UnlockTb(&TbInitLock);
+  UnlockSpinWord(&TbInitLock);
   return pieces;
 }
 
 EXPORT void KESTRANE_CDECL TBExit() {
-  LockTb(&TbInitLock);
+  LockSpinWord(&TbInitLock);
   if (TbReferenceCount > 0 && --TbReferenceCount == 0) {
     EnterTbWriting();
     CloseAllTablebaseFiles();
     FreeTableCache();
+    FreeBlockMaps();
     ReleaseRegistrations();
     TbCacheBytes = 0;
     LeaveTbWriting();
   }
-  UnlockTb(&TbInitLock);
+  UnlockSpinWord(&TbInitLock);
 }
 
 EXPORT int32_t KESTRANE_CDECL TBMaxPiece() {
-  LockTb(&TbInitLock);
+  LockSpinWord(&TbInitLock);
   int pieces = TbReferenceCount > 0 ? TbMaxPieces : 0;
-  UnlockTb(&TbInitLock);
+  UnlockSpinWord(&TbInitLock);
   return pieces;
 }
 
 EXPORT int32_t KESTRANE_CDECL TBHasEndgames(uint8_t* present, int32_t count) {
   if (!present) return 0;
-  LockTb(&TbInitLock);
+  LockSpinWord(&TbInitLock);
   for (int record = 0; record < count && record < EndgameRecordCount; ++record) {
     int both = record > 0 && FileSideIsRegistered(record, 0) && FileSideIsRegistered(record, TableSideOf(record, 1));
     present[record] = uint8_t(both);
   }
-  UnlockTb(&TbInitLock);
+  UnlockSpinWord(&TbInitLock);
   return count;
 }
 
 EXPORT void KESTRANE_CDECL TBNewGame() {
-  LockTb(&TbInitLock);
+  LockSpinWord(&TbInitLock);
   if (TbCacheBytes) CloseAllTablebaseFiles();
-  UnlockTb(&TbInitLock);
+  UnlockSpinWord(&TbInitLock);
 }
 
 EXPORT int32_t KESTRANE_CDECL TBGetDecompressTableSize() { return TbDecompressionBytes; }

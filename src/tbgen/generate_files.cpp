@@ -147,7 +147,7 @@ int WriteParts(GenSession* session, const EndgameRecord* record, int side, const
 }  // namespace
 
 int GenWriteTableFiles(GenSession* session, const GenTable* table, int longDistances) {
-  BuildTablebaseIndexTables();
+  BuildTablebaseIndex();
   int record = EndgameRecordByName(table->mat.name);
   if (record <= 0) {
     snprintf(session->error, sizeof session->error, "%s: no such endgame in the table list", table->mat.name);

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tbgen/generate_tables.h"
+#include "tbgen/generate_session.h"
 
 // Writing a generated table as tablebase files: for every index of the record's layout the
 // value of the position behind it, White to move in .nbw and Black to move in .nbb (one file

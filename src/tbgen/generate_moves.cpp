@@ -99,20 +99,6 @@ int ManOn(const GenPos* pos, int s) {
   return -1;
 }
 
-}  // namespace
-
-bool GenPawnBeside(const GenPos* pos, int s, int color) {
-  for (int i = 0; i < pos->men; i++) {
-    int t = pos->sq[i];
-    if (t >= 0 && pos->kind[i] == TbPawn && pos->color[i] == color && RankOf0(t) == RankOf0(s) &&
-        Abs(FileOf0(t) - FileOf0(s)) == 1)
-      return true;
-  }
-  return false;
-}
-
-namespace {
-
 // Destination rank of a double step of a pawn of that colour.
 int DoubleStepRank(int color) { return color == 0 ? 3 : 4; }
 
@@ -152,6 +138,10 @@ int AddWithEnPassantVariants(const GenPos* q, GenPos* out, int n) {
 bool GenKingIsSafe(const GenPos* pos, int color) { return KingSafe(pos, color); }
 
 bool GenInCheck(const GenPos* pos) { return !KingSafe(pos, pos->side); }
+
+int GenDecode(const GenMaterial* mat, int side, uint64_t index, GenPos* out) {
+  return GenDecodeSquares(mat, side, index, out) && GenKingIsSafe(out, side ^ 1) ? 1 : 0;
+}
 
 int GenSuccessors(const GenPos* pos, GenPos out[GenMaxMoves]) {
   int n = 0, mover = pos->side, other = mover ^ 1;

@@ -12,10 +12,10 @@ constexpr int GenMaxMoves = 192;  // successors or predecessors of one position
 int GenSuccessors(const GenPos* pos, GenPos out[GenMaxMoves]);
 int GenPredecessors(const GenPos* pos, GenPos out[GenMaxMoves], int8_t movedMan[GenMaxMoves]);
 bool GenInCheck(const GenPos* pos);
+// The position behind a number; 0 when the number stands for no legal position.
+int GenDecode(const GenMaterial* mat, int side, uint64_t index, GenPos* out);
 // The king of `color` is not attacked by the other side.
 bool GenKingIsSafe(const GenPos* pos, int color);
-// A pawn of `color` stands beside square s on its rank.
-bool GenPawnBeside(const GenPos* pos, int s, int color);
 
 // Whether a man of `kind` (TbPawn..TbQueen or GenKing) and `color` on `from` attacks
 // `target` with the squares of `occ` occupied (White pawns take upwards). The one attack

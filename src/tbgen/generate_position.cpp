@@ -2,11 +2,11 @@
 // positions (king pair, then six bits per man) with its decoder.
 #include "tbgen/generate_position.h"
 
+#include <cstdlib>
 #include <cstring>
 
-#include "tablebase/endgame_lookup.h"
+#include "tablebase/endgame_table.h"
 #include "tablebase/index_tables.h"
-#include "tbgen/generate_moves.h"
 
 namespace {
 
@@ -73,6 +73,16 @@ constexpr KingPairGeometry Geo = BuildGeometry();
 const char KindLetters[] = " pnbrqk";  // by kind, TbPawn..TbQueen then GenKing
 
 }  // namespace
+
+bool GenPawnBeside(const GenPos* pos, int s, int color) {
+  for (int i = 0; i < pos->men; i++) {
+    int t = pos->sq[i];
+    if (t >= 0 && pos->kind[i] == TbPawn && pos->color[i] == color && RankOf0(t) == RankOf0(s) &&
+        std::abs(FileOf0(t) - FileOf0(s)) == 1)
+      return true;
+  }
+  return false;
+}
 
 uint32_t MaterialKeyOf(const GenPos* pos) {
   uint32_t key = 0;
@@ -201,10 +211,6 @@ int GenDecodeSquares(const GenMaterial* mat, int side, uint64_t index, GenPos* o
     if ((occ & (Bit(s - step) | Bit(s - 2 * step))) || !GenPawnBeside(out, s, side)) return 0;
   }
   return 1;
-}
-
-int GenDecode(const GenMaterial* mat, int side, uint64_t index, GenPos* out) {
-  return GenDecodeSquares(mat, side, index, out) && GenKingIsSafe(out, side ^ 1) ? 1 : 0;
 }
 
 int ArrangeForMaterial(const GenMaterial* mat, const GenPos* pos, int swap, GenPos* out) {

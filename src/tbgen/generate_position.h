@@ -58,14 +58,14 @@ int GenIndexOf(const GenMaterial* mat, const GenPos* pos, uint64_t out[2]);
 // The pair number of two king squares when a position with them is numbered as it stands
 // (no mirror, a single number), -1 otherwise: the first digit of such a position's number.
 int GenPlainKingPair(const GenMaterial* mat, int whiteKing, int blackKing);
-// The position behind a number; 0 when the number stands for no legal position.
-int GenDecode(const GenMaterial* mat, int side, uint64_t index, GenPos* out);
-// GenDecode without the test that the side not to move is not in check: for numbers already
+// The position behind a number, GenDecode (generate_moves.h) without the test that the side not to move is not in check: for numbers already
 // known to be legal positions.
 int GenDecodeSquares(const GenMaterial* mat, int side, uint64_t index, GenPos* out);
 // Rearranges the men of any position into the material's man order (colours swapped when
 // `swap`): 1 when the material matches.
 int ArrangeForMaterial(const GenMaterial* mat, const GenPos* pos, int swap, GenPos* out);
 
+// A pawn of `color` stands beside square s on its rank.
+bool GenPawnBeside(const GenPos* pos, int s, int color);
 // The step of a pawn of that colour.
 inline int GenPawnStep(int color) { return color == 0 ? 8 : -8; }

@@ -6,6 +6,15 @@
 
 #include "tbgen/generate_moves.h"
 
+int GenValueMoves(uint16_t value, bool* mateNow) {
+  *mateNow = false;
+  if (value == GenUndecided || value == GenBroken) return 0;
+  int plies = value - 1;
+  if (plies & 1) return (plies + 1) / 2;
+  *mateNow = plies == 0;
+  return -(plies / 2);
+}
+
 static uint16_t LoadValue(const GenTable* table, int side, uint64_t number) {
   if (table->wide) return std::atomic_ref<uint16_t>(GenWords(table, side)[number]).load(std::memory_order_relaxed);
   uint8_t v = std::atomic_ref<uint8_t>(table->value[side][number]).load(std::memory_order_relaxed);

@@ -35,6 +35,9 @@ inline uint16_t GenStoredValue(const GenTable* table, int side, uint64_t number)
   return v == GenStoredBroken ? GenBroken : v;
 }
 
+// A work value as a result in moves: +n mate in n, -n mated in n, 0 draw; *mateNow marks a
+// checkmate on the board.
+int GenValueMoves(uint16_t value, bool* mateNow);
 // Moves a table's values from one byte to two; 0 when memory is short (the table unchanged).
 int GenWidenTable(GenTable* table);
 

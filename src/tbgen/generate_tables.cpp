@@ -28,15 +28,6 @@ void GenSessionFree(GenSession* session) {
   session->count = 0;
 }
 
-int GenValueMoves(uint16_t value, bool* mateNow) {
-  *mateNow = false;
-  if (value == GenUndecided || value == GenBroken) return 0;
-  int plies = value - 1;
-  if (plies & 1) return (plies + 1) / 2;
-  *mateNow = plies == 0;
-  return -(plies / 2);
-}
-
 static GenTable* FindTable(GenSession* session, uint32_t key) {
   for (int i = 0; i < session->count; i++)
     if (session->tables[i]->mat.key == key) return session->tables[i];

@@ -11,6 +11,7 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board/game.h"
+#include "tbgen/generate_moves.h"
 #include "tbgen/index_count.h"
 
 // Engine piece codes of the generator's kinds 1..6 (pawn .. queen, king).

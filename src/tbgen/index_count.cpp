@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstring>
 
-#include "tablebase/endgame_lookup.h"
 #include "tablebase/endgame_table.h"
 #include "tablebase/index_tables.h"
 #include "tablebase/index_layout.h"
@@ -159,13 +158,13 @@ static bool IsSymmetric(int record) { return (EndgameTable[record].flags & Endga
 
 uint64_t TbNormalIndexCount(int record, int side) {
   if (!ValidRecordSide(record, side)) return 0;
-  BuildTablebaseIndexTables();
+  BuildTablebaseIndex();
   return TbLayouts[record][IsSymmetric(record) ? 0 : side].normalCount;
 }
 
 bool TbIndexToPosition(int record, int side, uint64_t index, int32_t* white, int32_t* black, int32_t* epSquare) {
   if (!ValidRecordSide(record, side)) return false;
-  BuildTablebaseIndexTables();
+  BuildTablebaseIndex();
   if (!IsSymmetric(record) || side == 0) return TbDecode(TbLayouts[record][side], index, white, black, epSquare);
   // Black to move in a symmetric record: the colour-swapped, rank-mirrored position.
   int32_t w[TbSquareListSize], b[TbSquareListSize], ep;
@@ -180,7 +179,7 @@ bool TbIndexToPosition(int record, int side, uint64_t index, int32_t* white, int
 
 bool TbPositionIsLegal(int record, int side, const int32_t* white, const int32_t* black, int32_t epSquare) {
   if (!ValidRecordSide(record, side)) return false;
-  BuildTablebaseIndexTables();
+  BuildTablebaseIndex();
   const int32_t* lists[2] = {white, black};
   uint64_t occupied = 0, sidePawns[2] = {0, 0};
   for (int s = 0; s < 2; s++) {
@@ -208,7 +207,7 @@ bool TbPositionIsLegal(int record, int side, const int32_t* white, const int32_t
 
 uint64_t TbDerivedIndexCount(int record, int side) {
   if (!ValidRecordSide(record, side)) return 0;
-  BuildTablebaseIndexTables();
+  BuildTablebaseIndex();
   if (IsSymmetric(record)) side = 0;
   const TbSideLayout& layout = TbLayouts[record][side];
   int32_t white[TbSquareListSize], black[TbSquareListSize], ep;

@@ -35,7 +35,7 @@ bool Canonical(int record, int side, const TbTestPosition& p) {
 using Formula = std::function<uint64_t(const int32_t* w, const int32_t* b)>;
 
 void CheckFormula(const char* name, int side, const Formula& formula) {
-  BuildTablebaseIndexTables();
+  BuildTablebaseIndex();
   int record = EndgameRecordByName(name);
   std::mt19937_64 rng{uint64_t(record)};
   for (int n = 0; n < 2000; n++) {

@@ -61,7 +61,7 @@ TEST(TbIndexSymmetry, KingOnE5IsMappedToD4) {
   TbTestPosition atE5 = MakePosition(pieces, std::vector<int>{60, 36, 41}.data());
   TbTestPosition atD4 = MakePosition(pieces, std::vector<int>{60 ^ 63, 36 ^ 63, 41 ^ 63}.data());
   EXPECT_EQ(IndexOf(krk, 1, atE5), IndexOf(krk, 1, atD4));
-  BuildTablebaseIndexTables();
+  BuildTablebaseIndex();
   EXPECT_EQ(IndexOf(krk, 1, atD4), uint64_t(TbPawnlessPair[27][3]) * 62 + (22 - 1));
 }
 
@@ -180,7 +180,7 @@ TEST(TbIndexThreads, FourThreadsAgreeWithOne) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; t++) {
     threads.emplace_back([&, t] {
-      if (t % 2 == 0) BuildTablebaseIndexTables();
+      if (t % 2 == 0) BuildTablebaseIndex();
       for (size_t i = 0; i < positions.size(); i++) results[t].push_back(IndexOf(records[i], 1, positions[i]));
     });
   }

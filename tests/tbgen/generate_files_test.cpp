@@ -9,6 +9,7 @@
 #include "tablebase/generated_tables.h"
 #include "tablebase/registry_fixture.h"
 #include "tbgen/generate_files.h"
+#include "tbgen/generate_moves.h"
 #include "tbgen/generate_tables.h"
 
 namespace {
