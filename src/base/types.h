@@ -80,3 +80,12 @@ constexpr Move MakeMoveWord(int from, int to, int piece, int captured = 0, int p
 
 constexpr int MateScore = 30000;
 constexpr int MateThreshold = 29000;
+
+// The state a FEN gives a position beside its board: side to move, en-passant square and
+// castling rights, and the castling rooks.
+struct RootState {
+  int side;                  // 0 White, 1 Black
+  uint32_t flags;            // StateFlags: en-passant square and castling rights
+  uint8_t castleRook[2][2];  // [side][0 king side, 1 queen side]: the rook square of each
+                             // right; 0 stands for the corner
+};

@@ -1,7 +1,5 @@
 #include "board/castling.h"
 
-#include "board/position.h"
-
 namespace {
 
 constexpr int BackRankOf(int side) { return side == White ? 1 : 8; }
@@ -60,6 +58,7 @@ constexpr CastlingLayout MakeStandardLayout() {
 }  // namespace
 
 const CastlingLayout StandardCastling = MakeStandardLayout();
+CastlingLayout GameCastling = StandardCastling;
 
 int CastlingRookSquare(const RootState& state, int side, int wing) {
   const int named = state.castleRook[side][wing];
@@ -82,16 +81,4 @@ void BuildCastlingLayout(CastlingLayout* layout, const int8_t board[65], const R
       AddWing(layout, side, wing, king, rook);
     }
   }
-}
-
-bool CastlingRightsFit(const Position* pos, uint32_t flags) {
-  for (int side = White; side <= Black; side++)
-    for (int wing = KingSideWing; wing <= QueenSideWing; wing++) {
-      if (!(flags & CastleRight[side][wing])) continue;
-      const CastlingWing& w = pos->castling.wing[side][wing];
-      if (w.move == 0 || pos->board[MoveFrom(w.move)] != WKing + side * BlackBit ||
-          pos->board[w.rookFrom] != WRook + side * BlackBit)
-        return false;
-    }
-  return true;
 }

@@ -3,7 +3,6 @@
 // layout is fixed when the game is set up; a right lasts while its king and rook stay home.
 #pragma once
 #include <cstdint>
-#include "board/notation.h"
 #include "base/types.h"
 
 enum CastlingWingIndex : int { KingSideWing = 0, QueenSideWing = 1 };
@@ -23,10 +22,10 @@ struct CastlingLayout {
   uint32_t kept[65];        // the castling rights that survive a move from or to each square
 };
 
-struct Position;
-
 // King on the e-file, rooks in the corners.
 extern const CastlingLayout StandardCastling;
+// The castling squares of the game: SetGameRoot (board/game) sets them with each game.
+extern CastlingLayout GameCastling;
 
 // The wing of a castling king move: queen side when the king goes to the c-file.
 inline int CastlingWingOf(Move move) { return (MoveTo(move) & 7) == 3 ? QueenSideWing : KingSideWing; }
@@ -44,6 +43,3 @@ int CastlingRookSquare(const RootState& state, int side, int wing);
 // squares from the state. Wings whose king or rook is missing stay empty (IsPlayablePosition
 // refuses such states).
 void BuildCastlingLayout(CastlingLayout* layout, const int8_t board[65], const RootState& state);
-
-// Whether every castling right of flags has its king and rook at home in the position's layout.
-bool CastlingRightsFit(const Position* pos, uint32_t flags);

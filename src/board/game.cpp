@@ -15,7 +15,6 @@
 
 int8_t RootBoard[65] = {-1};
 RootState RootStateNow;
-CastlingLayout GameCastling = StandardCastling;
 GameEntry* GameHistory;
 int GameLength;
 uint32_t* KeyHistory;

@@ -15,12 +15,11 @@ struct GameEntry {
 };
 
 extern int8_t RootBoard[65];
-extern RootState RootStateNow;       // side and flags of RootBoard; ApplyGameMove keeps it current
-extern CastlingLayout GameCastling;  // the castling squares of the game, fixed by SetGameRoot
-extern GameEntry* GameHistory;       // entries 0..GameLength
-extern int GameLength;               // index of the current entry
-extern uint32_t* KeyHistory;         // three zero words, the set-up key, then one key per move
-extern uint32_t* KeyHistoryTop;      // the last key stored
+extern RootState RootStateNow;   // side and flags of RootBoard; ApplyGameMove keeps it current
+extern GameEntry* GameHistory;   // entries 0..GameLength
+extern int GameLength;           // index of the current entry
+extern uint32_t* KeyHistory;     // three zero words, the set-up key, then one key per move
+extern uint32_t* KeyHistoryTop;  // the last key stored
 
 int AllocateGameHistory();  // room for 200 moves; 0 when memory is short
 void FreeGameHistory();

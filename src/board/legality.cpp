@@ -3,10 +3,8 @@
 #include <initializer_list>
 #include "board/legality.h"
 #include "board/geometry.h"
-#include "board/movegen.h"
 #include "board/castling.h"
 #include "board/position.h"
-#include "board/make_move.h"
 
 namespace {
 

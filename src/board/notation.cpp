@@ -1,7 +1,7 @@
 #include <cstring>
 #include "board/notation.h"
 #include "base/types.h"
-#include "board/game.h"
+#include "board/castling.h"
 #include "base/engine_values.h"
 
 namespace {

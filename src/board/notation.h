@@ -3,13 +3,7 @@
 #include <cstdint>
 #include "base/types.h"
 
-// FEN parsing and the start position onto a 65-byte board and a root state.
-struct RootState {
-  int side;                  // 0 White, 1 Black
-  uint32_t flags;            // StateFlags: en-passant square and castling rights
-  uint8_t castleRook[2][2];  // [side][0 king side, 1 queen side]: the rook square of each
-                             // right; 0 stands for the corner
-};
+// FEN parsing and the start position onto a 65-byte board and a root state (base/types.h).
 
 // 1 when the placement and side letter parse and the castling field fits the board; later
 // fields stop the parse quietly. The castling field takes KQkq (the outermost rook on that

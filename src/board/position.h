@@ -121,9 +121,8 @@ struct Position {
   EvalTables* evalTables;  // the context's evaluation tables; null: the default set
 };
 
-// Piece lists, slots, counts and attack tables derived from the board.
+// Piece lists, slots and counts derived from the board (the attack tables: board/make_move).
 void BuildPieceLists(Position* pos);
-void BuildAttackTables(Position* pos);
 
 // A copy of a search position at a node for another search context.
 // A copy of a search position at a node, for another search context to go on from: the board,
@@ -134,10 +133,5 @@ size_t NodeCopySize(int ply);
 void SaveSearchNode(unsigned char* bytes, const Position* from, int ply);
 void RestoreSearchNode(Position* to, const unsigned char* bytes, const Position* origin, int ply);
 
-// The invariant checker of the search position and its current ply state.
-// 1 when board, piece lists, entries, slots, counts, undo stack and both attack tables agree
-// (attacker order within a cell aside), the keys and pawn keys equal a recomputation, and
-// material, signatures, phase counts, men count and the in-check bit equal a recount.
-// It rebuilds everything: debug and sanitizer builds assert it after every make and unmake
-// and at every search node (KESTRANE_ASSERT), release builds never call it.
-int PositionIsOk(const Position* pos, const PlyState* ps);
+// Whether every castling right of flags has its king and rook at home in the position's layout.
+bool CastlingRightsFit(const Position* pos, uint32_t flags);

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "board/make_move.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/legality.h"

@@ -4,34 +4,7 @@
 #include <cstdint>
 #include "board/position.h"
 #include "board/notation.h"
-
-// Term groups of one evaluation, filled only when asked for (the eval command).
-enum EvalGroup {
-  GroupPieces,
-  GroupPawnStructure,
-  GroupPassedPawns,
-  GroupKingSafety,
-  GroupMaterialAndEndings,
-  GroupCentreAndMobility,
-  GroupRest,
-  EvalGroupCount
-};
-
-struct EvalBreakdown {
-  int group[EvalGroupCount];  // White's view, after the option weights
-  int lazy;                   // material and piece-square sum with contempt, White's view
-  int drawScale;              // percent applied to the total, 0 none
-  int drawFlag;               // a dead draw: the evaluation is 0
-  int attackFlag;
-  int total;  // Evaluate with the full window, side to move's view
-};
-
-inline constexpr const char* EvalGroupName[EvalGroupCount] = {
-    "Pieces", "Pawn structure", "Passed pawns", "King safety", "Material table and endings", "Centre and mobility",
-    "Rest",
-};
-
-struct EvalNode;
+#include "eval/eval_node.h"
 
 int Evaluate(Position* pos, PlyState* ps, int alpha, int beta, int statsMode);
 int lazyEval(const PlyState* ps);  // material, contempt and piece-square sum, side to move's view

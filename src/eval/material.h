@@ -3,29 +3,14 @@
 #include <cstdint>
 #include "board/position.h"
 #include "base/types.h"
+#include "eval/eval_tables.h"
 
 struct EvalTables;
-
-struct MaterialEntry {
-  uint32_t key;   // White signature << 16 | Black signature
-  int16_t score;  // White's view
-  uint8_t scale;  // percent, 0 none
-  uint8_t flags;  // MaterialFlag bits
-};
-
-enum MaterialFlag : uint8_t {
-  MaterialWhiteExchangeUp = 0x01,  // White has the extra rook: Black's isolated pawns count
-  MaterialBlackExchangeUp = 0x02,
-  MaterialPawnCountTerm = 0x04,  // equal minors: the pawn entry's pawn-count term applies
-  MaterialFilled = 0x80,
-};
 
 // Piece counts of one side, as the balance reads them.
 struct MaterialCounts {
   int pawns, knights, bishops, light, dark, rooks, queens;
 };
-
-constexpr int MaterialHashSize = 4096;
 
 // The weights of a material signature (SignatureWeight in board/piece_values.h: a pawn 1, a
 // bishop 64 more on a dark square), from which the counts are read back.

@@ -7,6 +7,7 @@
 #include "base/engine_values.h"
 #include "board/piece_values.h"
 #include "base/types.h"
+#include "eval/eval_cache.h"
 #include "eval/eval_tables.h"
 #include "eval/endgame.h"
 #include "eval/material.h"

@@ -6,7 +6,7 @@
 #include "board/notation.h"
 #include "base/engine_values.h"
 #include "protocol/report.h"
-#include "protocol/interpreter.h"
+#include "protocol/position_command.h"
 #include "protocol/words.h"
 #include "search/root/root_search.h"
 #include "search/search_control.h"

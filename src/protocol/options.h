@@ -29,8 +29,7 @@ int OptionLine(int index, int audience, char* text, int size);
 // "setoption": finds the option by name (ignoring case), converts the value and stores it when
 // it is in range; an empty value presses a button ("Clear Hash", "Clear PosLearning") and
 // reaches the handler of an option that takes a text. 1 when stored, 0 when ignored, and
-// OptionRefusedAndSaid when ignored with the reason already given in an info string.
-constexpr int OptionRefusedAndSaid = -1;
+// OptionRefusedAndSaid (protocol/report.h) when ignored with the reason already given.
 int ApplyOption(const char* name, const char* value);
 // 1 when the name (ignoring case) is an option that takes a text (a file or a path list).
 int OptionTakesText(const char* name);

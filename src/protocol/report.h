@@ -23,6 +23,8 @@ void SendOutputLine();
 // Writes "info string " and the printf-style text into OutputLine and sends it: how the
 // interpreter names a command it could not follow (fully or at all).
 void SendInfoString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// What an option's handler returns when it refused the value and said why in an info string.
+constexpr int OptionRefusedAndSaid = -1;
 
 extern int32_t DebugSwitch;  // "debug on" / "debug off": the interpreter sets it, reports read it
 

@@ -5,7 +5,6 @@
 
 #include "kestrane.h"
 #include "protocol/report.h"
-#include "protocol/options.h"
 #include "protocol/words.h"
 #include "search/search.h"
 #include "search/tablebase_search.h"

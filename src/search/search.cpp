@@ -114,6 +114,29 @@ static bool LaterMoveBetter(Position* pos, PlyState* node, PlyState* child, Move
   return true;
 }
 
+// The thread of `pos` splits `node` after its first move: the other moves of the node's picker
+// are searched by it and by every thread that joins, and `f` gets the best of them. Returns
+// false (and takes no move) when the thread has no split record left.
+static bool SearchNodeShared(Position* pos, PlyState* node, NodeFrame* f, int childDepth, bool reduceLate) {
+  SplitPoint* sp = PrepareSplit(pos, node, childDepth, SearchSplitMoves);
+  if (!sp) return false;
+  sp->reduceLate = reduceLate;
+  sp->frame = *f;
+  int count = 0;
+  Move move;
+  while (count < MaxSplitMoves && (move = NextMove(pos, node))) sp->moves[count++] = move;
+  sp->moveCount.store(count, std::memory_order_relaxed);
+  sp->moveTotal = node->moveTotal;
+  OpenSplit(pos, sp);
+  SearchSplitMoves(pos, node, sp);
+  CloseSplit(pos, sp);
+  f->alpha = sp->frame.alpha;
+  f->bestScore = sp->frame.bestScore;
+  f->bestMove = sp->frame.bestMove;
+  node->legalCount = uint8_t(sp->legalCount.load(std::memory_order_relaxed));
+  return true;
+}
+
 // The other moves with a null window, late-move reductions and re-searches; shared with idle
 // threads when there are any.
 static void SearchRemainingMoves(Position* pos, PlyState* node, NodeFrame* f) {

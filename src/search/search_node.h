@@ -3,7 +3,6 @@
 // the ply state, the split points above it and the stop test.
 #pragma once
 #include <atomic>
-#include "search/search.h"
 #include "board/piece_values.h"
 #include "eval/eval_tables.h"
 #include "eval/evaluate.h"
@@ -80,10 +79,4 @@ inline bool SearchStopped(const Position* pos) {
   return (StopFlag.load(std::memory_order_relaxed) | HelpersStopFlag.load(std::memory_order_relaxed) |
           pos->search.abort) != 0 ||
          (pos->search.split && SplitCutOff(pos->search.split));
-}
-
-// Search of the child after `move` from the node, with the window (alpha, beta) and depth
-// from the node's view; returns the score from the node's view. The move must be made.
-inline int SearchChild(Position* pos, PlyState* child, int alpha, int beta, int depth, int extensionCount) {
-  return -Search(pos, child, -beta, -alpha, depth, NullMoveSwitch, extensionCount);
 }

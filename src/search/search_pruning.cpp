@@ -9,6 +9,7 @@
 #include "eval/eval_tables.h"
 #include "search/move_picker.h"
 #include "search/node_patterns.h"
+#include "search/search.h"
 #include "search/search_params.h"
 
 static bool EndgameClass() { return IsEndgameLike(PhaseCode); }

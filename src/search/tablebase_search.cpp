@@ -13,7 +13,6 @@
 #include "eval/root_tables.h"
 #include "kestrane.h"
 #include "platform/platform.h"
-#include "search/hash_tables.h"
 #include "search/node_patterns.h"
 #include "search/root/root_moves.h"
 #include "search/search_reports.h"
@@ -80,13 +79,14 @@ void ProbeRootTablebase(Position* pos, PlyState* root) {
   if (InClockMode()) CapTargetTime(DrawnRootTargetMs);
 }
 
-bool CheckRootTablebase(int depth) {
+bool CheckRootTablebase(int depth, bool* givenUp) {
+  *givenUp = false;
   const int known = RootInfo.tablebaseScore;
   if (known != NoTablebaseScore && depth >= FirstCheckedDepth) {
     if (known == 0 || std::abs(RootInfo.score - known) <= 1) return false;
     TablebasePieceLimit = 0;
     RootInfo.tablebaseScore = NoTablebaseScore;
-    ClearHashTables();
+    *givenUp = true;
     RootInfo.score = 0;
   }
   const int32_t elapsed = ElapsedMs();
@@ -177,7 +177,7 @@ void RankSyzygyRoot(Position* pos, PlyState* root) {
   ReportNotice(text);
 }
 
-std::atomic<int32_t> TablebasePieceLimit{0}, TablebaseDepthCut{0};
+std::atomic<int32_t> TablebasePieceLimit{0};
 int32_t SyzygyPieceLimit;
 
 int TablebaseScoreOfResult(int32_t result) {

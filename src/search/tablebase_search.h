@@ -25,9 +25,10 @@ void ProbeRootTablebase(Position* pos, PlyState* root);
 
 // After the iteration of depth d: false when the search ends because it confirmed the root's
 // tablebase result (a draw, or a score within 1 of it). A score that disagrees from depth 4 on
-// gives the tables up for this search: no more probes, the hash tables cleared, root score 0.
-// Also deepens the probe cut when probes take more than their share of the time.
-bool CheckRootTablebase(int depth);
+// gives the tables up for this search: no more probes and root score 0, with *givenUp set so
+// that the caller clears the hash tables, whose scores came from the tables. Also deepens the
+// probe cut when probes take more than their share of the time.
+bool CheckRootTablebase(int depth, bool* givenUp);
 
 // Syzygy tables at the root of a search: the root moves that keep the best result.
 
@@ -55,11 +56,11 @@ void RankSyzygyRoot(Position* pos, PlyState* root);
 constexpr int NoTablebaseScore = 30001;
 
 // Tablebases: positions of at most TablebasePieceLimit men are probed (0: none); a capture
-// or promotion is probed only while ply <= rootDepth - TablebaseDepthCut. The main search
+// or promotion is probed only while ply <= rootDepth - TablebaseDepthCut (search/time_control.h,
+// which deepens the cut when probes take more than their share of the time). The main search
 // thread changes both during a search (giving the tables up, probing less deep); hits are
 // counted per context (Position::search) for the reports.
 extern std::atomic<int32_t> TablebasePieceLimit;
-extern std::atomic<int32_t> TablebaseDepthCut;
 // A tablebase result as a score from the side to move's view, one point nearer to zero than
 // the mate it announces (so a found mate is preferred): mate in n moves 30000 - 2n, mated in
 // n moves -29999 + 2n, checkmated -29999, draw 0; NoTablebaseScore for distances no table

@@ -7,7 +7,6 @@
 #include "board/position.h"
 #include "platform/platform.h"
 #include "search/root/root_moves.h"
-#include "search/tablebase_search.h"
 #include "search/search_control.h"
 #include "search/search_reports.h"
 #include "search/search_request.h"
@@ -32,6 +31,7 @@ const RootTimeState& RootTime = TimeState;
 int32_t SpeedEstimate = 100000;
 uint64_t PollInterval = 25000;
 std::atomic<int32_t> TablebaseTime{0};
+std::atomic<int32_t> TablebaseDepthCut{0};
 
 constexpr int32_t MinimumTarget = 28;
 constexpr int32_t MinimumHardLimit = 58;
@@ -250,7 +250,7 @@ static void WaitWhilePondering() {
 
 void Poll(Position* pos) {
   if (pos->search.threadIndex != 0) {
-    HelperPoll(pos);
+    HelperPoll(pos, TimeState.nodeLimit);
     return;
   }
   int32_t t = ElapsedMs();

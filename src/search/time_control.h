@@ -59,6 +59,10 @@ void CheckPonderHit();
 extern int32_t SpeedEstimate;               // nodes between clock checks after the first five seconds
 extern uint64_t PollInterval;               // nodes between clock checks in the first five seconds
 extern std::atomic<int32_t> TablebaseTime;  // ms spent in tablebase probes during this search, by every thread
+// A capture or promotion is probed only while ply <= rootDepth - TablebaseDepthCut; the root
+// search starts it at the option's value and the clock checks deepen it while probes take
+// more than their share of the time.
+extern std::atomic<int32_t> TablebaseDepthCut;
 
 struct Position;
 // The clock, node-limit and stop check, run by the main search thread when its node count

@@ -7,6 +7,7 @@
 
 #include "board/castling.h"
 #include "board/game.h"
+#include "board/make_move.h"
 #include "board/position.h"
 #include "board/legality.h"
 #include "board/notation.h"

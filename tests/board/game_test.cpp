@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/game.h"
+#include "board/make_move.h"
 #include "board/position.h"
 #include "board/notation.h"
 #include "board/board_fixture.h"

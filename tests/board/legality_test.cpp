@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <random>
 #include "board/legality.h"
+#include "board/make_move.h"
 #include "board_fixture.h"
 #include "board/position.h"
 #include "board/board_fixture.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/geometry.h"
+#include "board/make_move.h"
 #include "board/position.h"
 #include "board/board_fixture.h"
 #include "board_fixture.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "board/make_move.h"
 #include "board/position.h"
 #include "board_fixture.h"
 

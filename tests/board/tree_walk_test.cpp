@@ -9,6 +9,7 @@
 
 #include "board/geometry.h"
 #include "board/legality.h"
+#include "board/make_move.h"
 #include "board/position.h"
 #include "board/legal_count.h"
 #include "board_fixture.h"

@@ -7,6 +7,7 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/board_fixture.h"
+#include "eval/eval_cache.h"
 #include "eval/eval_fixture.h"
 #include "eval/eval_positions.h"
 #include "eval/evaluate.h"

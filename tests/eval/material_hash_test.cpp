@@ -8,6 +8,7 @@
 #include "board/movegen.h"
 #include "board/board_fixture.h"
 #include "board/piece_values.h"
+#include "eval/eval_cache.h"
 #include "eval/eval_fixture.h"
 #include "eval/material.h"
 #include "protocol/options.h"

@@ -4,6 +4,7 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "base/engine_values.h"
+#include "eval/eval_cache.h"
 #include "eval/eval_fixture.h"
 #include "eval/eval_positions.h"
 #include "eval/pawn_structure.h"

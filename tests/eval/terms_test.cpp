@@ -1,4 +1,5 @@
 // Single terms: pieces, mobility and king safety on positions worked out by hand.
+#include "eval/eval_cache.h"
 #include "eval/eval_fixture.h"
 #include "eval/eval_node.h"
 #include "eval/king_safety.h"

@@ -13,6 +13,7 @@
 #include "board/legal_count.h"
 #include "kestrane.h"
 #include "protocol/interpreter.h"
+#include "board/make_move.h"
 
 static std::string Printed;
 static std::atomic<int> CommandRunning{0};

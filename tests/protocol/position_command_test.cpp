@@ -8,6 +8,7 @@
 #include "board/game.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "protocol/position_command.h"
 #include "protocol/run_command.h"
 #include "search/root/root_search.h"
 

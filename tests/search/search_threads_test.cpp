@@ -19,6 +19,8 @@
 #include <memory>
 #include "search/search_fixture.h"
 #include "search/search_commands.h"
+#include "board/make_move.h"
+#include "search/search.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "eval/evaluate.h"
 #include "eval/prepare_root.h"
 #include "search/node_patterns.h"
-#include "search/search.h"
 
 RootRecord RootInfo;
 int32_t NoTroubleFlag = 1;
@@ -79,15 +78,6 @@ void BringRootMove(RootRecord* record, Move move, int index) {
     for (int i = at; i < index; ++i) record->moves[i] = record->moves[i + 1];
   }
   record->moves[index] = item;
-}
-
-int SearchRootMove(Position* pos, PlyState* root, Move move, int alpha, int beta, int depth) {
-  root->move = move;
-  PlyState* child = MakeMove(pos, root);
-  if (!child) return -MateScore;
-  int score = -Search(pos, child, -beta, -alpha, depth, NullMoveSwitch, 0);
-  UnmakeMove(pos, root);
-  return score;
 }
 
 int RootMoveRepeats(Position* pos, PlyState* root, Move move) {

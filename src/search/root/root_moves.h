@@ -51,7 +51,5 @@ void OrderRootMoves(RootRecord* record, Move first);
 void BringRootMove(RootRecord* record, Move move, int index);
 int FindRootMove(const RootRecord* record, Move move);
 
-// -Search of the position after the root move, with the window (alpha, beta) of the root.
-int SearchRootMove(Position* pos, PlyState* root, Move move, int alpha, int beta, int depth);
 // 1 when the move is legal at the root and the position after it has occurred before.
 int RootMoveRepeats(Position* pos, PlyState* root, Move move);

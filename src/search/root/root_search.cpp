@@ -171,6 +171,16 @@ static void ReportBestLine(Position* pos, int depth, int moveNumber, int elapsed
   StopAtProvenMate(score, bound);
 }
 
+// -Search of the position after the root move, with the window (alpha, beta) of the root.
+static int SearchRootMove(Position* pos, PlyState* root, Move move, int alpha, int beta, int depth) {
+  root->move = move;
+  PlyState* child = MakeMove(pos, root);
+  if (!child) return -MateScore;
+  int score = -Search(pos, child, -beta, -alpha, depth, NullMoveSwitch, 0);
+  UnmakeMove(pos, root);
+  return score;
+}
+
 // The first root move of an iteration in an aspiration window around the last score, widened
 // step by step on a fail high or low.
 static bool SearchRootFirstMove(Position* pos, PlyState* root, Iteration* it) {
@@ -464,7 +474,10 @@ static bool FinishIteration(Position* pos, PlyState* root, Iteration* it) {
     if (RootInfo.score >= it->previous - AspirationWindow) HalveExtraTime();
     MoveExtraTimeIntoTarget();
   }
-  if (!CheckRootTablebase(d)) return false;
+  bool tablesGivenUp = false;
+  const bool goOn = CheckRootTablebase(d, &tablesGivenUp);
+  if (tablesGivenUp) ClearHashTables();
+  if (!goOn) return false;
   Move best = RootInfo.bestMove;
   if (clock && !IsQuietPawnMove(best)) {
     ApplyEasyMove(pos, *it);

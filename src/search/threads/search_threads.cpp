@@ -4,14 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include "eval/eval_cache.h"
 #include "eval/eval_tables.h"
+#include "eval/material.h"
 #include "platform/platform.h"
-#include "search/search.h"
 #include "search/search_control.h"
-#include "search/search_node.h"
 #include "search/search_reports.h"
 #include "search/threads/split_points.h"
-#include "search/time_control.h"
 
 // Nodes between a helper's reports of its counts (and its looks at the end of the search).
 constexpr uint64_t HelperReportInterval = 1024;
@@ -192,15 +191,15 @@ static SearchCounts CountSearch(const Position* pos) {
 uint64_t SearchNodeCount(const Position* pos) { return CountSearch(pos).nodes; }
 int32_t SearchTablebaseHits(const Position* pos) { return CountSearch(pos).tablebaseHits; }
 
-void HelperPoll(Position* pos) {
+void HelperPoll(Position* pos, int64_t nodeLimit) {
   SearchThread* t = Helpers[pos->search.threadIndex - 1];
   PublishCounts(t);
   // The main thread stops a node-limited search at its next check; a helper that finds the
   // helpers' nodes alone past the limit ends at once, also when the main thread is slow to run.
-  if (RootTime.nodeLimit > 0) {
+  if (nodeLimit > 0) {
     uint64_t helperNodes = 0;
     for (int i = 0; i < HelperCount; ++i) helperNodes += Helpers[i]->nodes.load(std::memory_order_relaxed);
-    if (helperNodes >= uint64_t(RootTime.nodeLimit)) pos->search.abort = 1;
+    if (helperNodes >= uint64_t(nodeLimit)) pos->search.abort = 1;
   }
   pos->search.nextPollPoint = pos->nodeCount + HelperReportInterval;
 }

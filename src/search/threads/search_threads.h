@@ -36,7 +36,8 @@ void StopHelpers();
 // its helpers have reported (every few thousand nodes, and at their end).
 uint64_t SearchNodeCount(const Position* pos);
 int32_t SearchTablebaseHits(const Position* pos);
-// A helper's clock check: it reports its counts and learns whether the search is over.
-void HelperPoll(Position* pos);
+// A helper's clock check: it reports its counts and learns whether the search is over (the
+// helpers' nodes alone past a node limit, when there is one, end it).
+void HelperPoll(Position* pos, int64_t nodeLimit);
 // Clears the helpers' evaluation tables (when no search runs).
 void ClearHelperTables();

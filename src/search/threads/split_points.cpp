@@ -269,23 +269,3 @@ void OfferSplitScore(SplitPoint* sp, Move move, int score) {
   if (score > shared.alpha) shared.alpha = score;
   if (score >= shared.beta) sp->link.cutoff.store(1, std::memory_order_relaxed);
 }
-
-bool SearchNodeShared(Position* pos, PlyState* node, NodeFrame* f, int childDepth, bool reduceLate) {
-  SplitPoint* sp = PrepareSplit(pos, node, childDepth, SearchSplitMoves);
-  if (!sp) return false;
-  sp->reduceLate = reduceLate;
-  sp->frame = *f;
-  int count = 0;
-  Move move;
-  while (count < MaxSplitMoves && (move = NextMove(pos, node))) sp->moves[count++] = move;
-  sp->moveCount.store(count, std::memory_order_relaxed);
-  sp->moveTotal = node->moveTotal;
-  OpenSplit(pos, sp);
-  SearchSplitMoves(pos, node, sp);
-  CloseSplit(pos, sp);
-  f->alpha = sp->frame.alpha;
-  f->bestScore = sp->frame.bestScore;
-  f->bestMove = sp->frame.bestMove;
-  node->legalCount = uint8_t(sp->legalCount.load(std::memory_order_relaxed));
-  return true;
-}

@@ -86,10 +86,5 @@ NodeFrame SplitFrame(SplitPoint* sp);
 // A thread's score for a move that beat the best score it saw: the better one is kept, and a
 // score at beta cuts the split point off.
 void OfferSplitScore(SplitPoint* sp, Move move, int score);
-
-// The thread of `pos` splits `node` after its first move: the other moves of the node's picker
-// are searched by it and by every thread that joins, and `f` gets the best of them. Returns
-// false (and takes no move) when the thread has no split record left.
-bool SearchNodeShared(Position* pos, PlyState* node, NodeFrame* f, int childDepth, bool reduceLate);
 // A helper thread serves split points until `stop` is set.
 void ServeSplitPoints(SplitWorker* worker, const std::atomic<int32_t>* stop);

@@ -12,6 +12,7 @@
 #include "board/movegen.h"
 #include "board/game.h"
 #include "protocol/options.h"
+#include "board/make_move.h"
 
 static LearningRecord SampleRecord() {
   LearningRecord r;
