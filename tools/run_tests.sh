@@ -38,9 +38,10 @@ if command -v ccache > /dev/null 2>&1; then
   export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="$PWD"
 fi
 
-echo "== layers and header owners"
+echo "== layers, header owners and include circles"
 tools/check_layers.sh
 python3 tools/check_header_owners.py
+python3 tools/check_include_circles.py
 
 echo "== Release build, the benchmark programs among it"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRANE_BENCH=ON > /dev/null

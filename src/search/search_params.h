@@ -2,6 +2,7 @@
 // decide what the searches extend, reduce, prune and re-search. Scores are in centipawns,
 // depths and reductions in plies.
 #pragma once
+#include <cstdint>
 
 // Futility at a node (the main search): a node whose optimistic score (lazy evaluation plus
 // the largest positional term) stays below alpha even with the best threatened gain loses

@@ -18,12 +18,10 @@ static void RecordLine(const char* line, int32_t score) {
 
 const KestraneCallbacks RecordingCallbacks = {nullptr, nullptr, nullptr, nullptr, RecordLine, nullptr, nullptr};
 
+// The engine's directory for the whole test run, removed with its files when the run ends.
 const std::string& EngineDirectory() {
-  static std::string directory;
-  if (directory.empty()) {
-    const std::string made = MakeTempDirectory("kestrane-test");
-    directory = (made.empty() ? "/tmp" : made) + "/";
-  }
+  static const TempDirectory made("kestrane-test");
+  static const std::string directory = (made.path.empty() ? "/tmp" : made.path) + "/";
   return directory;
 }
 
