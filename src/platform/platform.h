@@ -50,15 +50,6 @@ inline void CpuRelax() {
   __builtin_ia32_pause();
 #endif
 }
-// A spin lock in one 32-bit word, 0 free and 1 held: the locks of the tablebase state that
-// several host threads may share. Unlocking is an atomic store, so that the writes made
-// under the lock are seen by the next holder.
-using SpinWord = int32_t;
-inline void LockSpinWord(SpinWord* lock) {
-  while (ExchangeInt32(lock, 1) != 0) YieldThread();
-}
-inline int TryLockSpinWord(SpinWord* lock) { return ExchangeInt32(lock, 1) == 0; }  // 1 when taken
-inline void UnlockSpinWord(SpinWord* lock) { ExchangeInt32(lock, 0); }
 // Holds a spin lock for its scope: for a few instructions only, never across a callback.
 struct SpinHold {
   explicit SpinHold(std::atomic_flag* lock) : flag(lock) {

@@ -20,16 +20,6 @@ struct TbBlockHeader {
   uint32_t dataOffset;  // of the header's data block, from the start of the area
 };
 static_assert(sizeof(TbBlockHeader) == TbCacheHeaderBytes);
-
-struct TbBucket {
-  SpinWord lock;
-  uint32_t head;  // the chain of cached blocks whose number has these low five bits
-};
-
-constexpr int BucketCount = 32;
-struct TbBlockMap {
-  TbBucket buckets[BucketCount];
-};
 static_assert(sizeof(TbBlockMap) == 256);
 
 static uint8_t* CacheArea;
@@ -37,9 +27,7 @@ static uint64_t CacheAreaBytes;
 static uint32_t CacheBlocks;  // headers laid out; 0 while there is no cache
 // Guarded by ListLock: the free list and the list in order of use.
 static uint32_t FreeHead, ListHead, ListTail;
-static SpinWord ListLock;
-// The block map of every registered file side, null for the others (AllocateBlockMaps).
-static TbBlockMap* BlockMaps[EndgameRecordCount][2];
+static TbLock ListLock;
 
 uint64_t AllocateTableCache(uint64_t bytes) {
   FreeTableCache();
@@ -69,9 +57,9 @@ static TbBlockHeader* Header(uint32_t number) { return reinterpret_cast<TbBlockH
 static uint8_t* DataOf(uint32_t number) { return CacheArea + Header(number)->dataOffset; }
 
 static void ClearBlockMaps() {
-  for (auto& sides : BlockMaps)
-    for (TbBlockMap* map : sides)
-      if (map) memset(map, 0, sizeof(TbBlockMap));
+  for (TbRecordFiles& record : TbRecords)
+    for (TbFileSide& fileSide : record.side)
+      if (fileSide.blockMap) memset(fileSide.blockMap, 0, sizeof(TbBlockMap));
 }
 
 void ResetTableCache() {
@@ -98,24 +86,6 @@ void LayoutTableCache(uint32_t blocks) {
   FreeHead = blocks ? 1 : 0;
   ListLock = 0;
   CacheBlocks = blocks;
-}
-
-int AllocateBlockMaps() {
-  for (int record = 1; record < EndgameRecordCount; record++)
-    for (int side = 0; side < 2; side++) {
-      if (BlockMaps[record][side] || !FileSideIsRegistered(record, side)) continue;
-      BlockMaps[record][side] = static_cast<TbBlockMap*>(calloc(1, sizeof(TbBlockMap)));
-      if (!BlockMaps[record][side]) return 0;
-    }
-  return 1;
-}
-
-void FreeBlockMaps() {
-  for (auto& sides : BlockMaps)
-    for (TbBlockMap*& map : sides) {
-      free(map);
-      map = nullptr;
-    }
 }
 
 // List and chain edits; the caller holds ListLock or the bucket's lock.
@@ -153,7 +123,7 @@ static void PushChainFront(TbBucket* bucket, uint32_t number) {
   bucket->head = number;
 }
 
-static TbBucket* BucketOf(TbBlockMap* map, uint32_t block) { return &map->buckets[block & (BucketCount - 1)]; }
+static TbBucket* BucketOf(TbBlockMap* map, uint32_t block) { return &map->buckets[block & (TbBucketCount - 1)]; }
 
 // The caller holds ListLock; the header is in no list or chain.
 static void SetIdentity(uint32_t number, int record, int side, uint32_t block) {
@@ -168,42 +138,42 @@ static void SetIdentity(uint32_t number, int record, int side, uint32_t block) {
 // a thread that saw it as the tail finds on its re-check that it changed.
 static uint32_t TakeHeader(int record, int side, uint32_t block) {
   for (;;) {
-    LockSpinWord(&ListLock);
+    LockTb(&ListLock);
     if (FreeHead) {
       uint32_t number = FreeHead;
       FreeHead = Header(number)->listNext;
       Header(number)->listNext = 0;
       SetIdentity(number, record, side, block);
-      UnlockSpinWord(&ListLock);
+      UnlockTb(&ListLock);
       return number;
     }
     uint32_t victim = ListTail;
     if (!victim) {  // every header is being filled by other readers: wait for one
-      UnlockSpinWord(&ListLock);
+      UnlockTb(&ListLock);
       YieldThread();
       continue;
     }
     TbBlockHeader* header = Header(victim);
     int32_t oldRecord = header->record, oldSide = header->side;
     uint32_t oldBlock = header->block;
-    UnlockSpinWord(&ListLock);
+    UnlockTb(&ListLock);
     // The victim's bucket lock comes before the list lock; meanwhile another thread may
     // have used or taken the victim, hence the re-check.
-    TbBlockMap* map = BlockMaps[oldRecord][oldSide];
+    TbBlockMap* map = TbRecords[oldRecord].side[oldSide].blockMap;
     if (!map) return 0;
     TbBucket* bucket = BucketOf(map, oldBlock);
-    LockSpinWord(&bucket->lock);
-    LockSpinWord(&ListLock);
+    LockTb(&bucket->lock);
+    LockTb(&ListLock);
     if (ListTail == victim && header->record == oldRecord && header->side == oldSide && header->block == oldBlock) {
       UnlinkFromList(victim);
       UnlinkFromChain(bucket, victim);
       SetIdentity(victim, record, side, block);
-      UnlockSpinWord(&ListLock);
-      UnlockSpinWord(&bucket->lock);
+      UnlockTb(&ListLock);
+      UnlockTb(&bucket->lock);
       return victim;
     }
-    UnlockSpinWord(&ListLock);
-    UnlockSpinWord(&bucket->lock);
+    UnlockTb(&ListLock);
+    UnlockTb(&bucket->lock);
   }
 }
 
@@ -215,7 +185,7 @@ static int ReadBlockFromFile(int record, int side, uint32_t block, uint8_t* data
   if (part >= MaxTablebaseParts) return 0;
   uint32_t blockInPart = block - (uint32_t(part) << TbBlocksPerPartShift);
   int ok = 0;
-  LockSpinWord(&fileSide->lock);
+  LockTb(&fileSide->lock);
   int64_t file = OpenPartFile(fileSide, part);
   if (file != NoFileHandle && fileSide->compressed[part]) {
     DatacompWork* work = TakeDatacompWork();
@@ -236,55 +206,55 @@ static int ReadBlockFromFile(int record, int side, uint32_t block, uint8_t* data
       if (ok && got < TbCacheBlockBytes) memset(data + got, 0, size_t(TbCacheBlockBytes - got));
     }
   }
-  UnlockSpinWord(&fileSide->lock);
+  UnlockTb(&fileSide->lock);
   return ok;
 }
 
 int ReadCachedBytes(int record, int tableSide, uint32_t block, uint32_t offset, uint8_t* out, int count) {
   if (!CacheBlocks || record < 1 || record >= EndgameRecordCount || tableSide < 0 || tableSide > 1) return 0;
   if (count < 1 || count > 2 || offset > uint32_t(TbCacheBlockBytes - count)) return 0;
-  TbBlockMap* map = BlockMaps[record][tableSide];
+  TbBlockMap* map = TbRecords[record].side[tableSide].blockMap;
   if (!map) return 0;
   TbBucket* bucket = BucketOf(map, block);
 
-  LockSpinWord(&bucket->lock);
+  LockTb(&bucket->lock);
   uint32_t number = bucket->head;
   while (number && Header(number)->block != block) number = Header(number)->chainNext;
   if (number) {
-    LockSpinWord(&ListLock);
+    LockTb(&ListLock);
     if (ListHead != number) {
       UnlinkFromList(number);
       PushListHead(number);
     }
-    UnlockSpinWord(&ListLock);
+    UnlockTb(&ListLock);
     if (bucket->head != number) {
       UnlinkFromChain(bucket, number);
       PushChainFront(bucket, number);
     }
     memcpy(out, DataOf(number) + offset, size_t(count));
-    UnlockSpinWord(&bucket->lock);
+    UnlockTb(&bucket->lock);
     return 1;
   }
-  UnlockSpinWord(&bucket->lock);
+  UnlockTb(&bucket->lock);
 
   number = TakeHeader(record, tableSide, block);
   if (!number) return 0;
   if (!ReadBlockFromFile(record, tableSide, block, DataOf(number))) {
-    LockSpinWord(&ListLock);
+    LockTb(&ListLock);
     SetIdentity(number, -1, -1, 0);
     Header(number)->listNext = FreeHead;
     FreeHead = number;
-    UnlockSpinWord(&ListLock);
+    UnlockTb(&ListLock);
     return 0;
   }
   // Into its chain and the list in one step under the bucket lock, so that a reader that
   // finds it in the chain also finds it in the list.
-  LockSpinWord(&bucket->lock);
+  LockTb(&bucket->lock);
   PushChainFront(bucket, number);
-  LockSpinWord(&ListLock);
+  LockTb(&ListLock);
   PushListHead(number);
-  UnlockSpinWord(&ListLock);
+  UnlockTb(&ListLock);
   memcpy(out, DataOf(number) + offset, size_t(count));
-  UnlockSpinWord(&bucket->lock);
+  UnlockTb(&bucket->lock);
   return 1;
 }

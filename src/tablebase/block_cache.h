@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-struct TbBlockMap;  // the cached blocks of one record and side
-
 constexpr uint64_t MinTableCacheBytes = 1048576;
 constexpr int TbCacheBlockBytes = 8192;  // bytes of a file read into one block
 constexpr int TbCacheHeaderBytes = 32;   // per block: its header ...
@@ -25,12 +23,6 @@ void LayoutTableCache(uint32_t blocks);
 // Forgets every cached block; reads find no cache until the next layout.
 void ResetTableCache();
 uint32_t TableCacheBlockCount();
-
-// Gives every registered file side its block map (all buckets empty); 0 when memory ran
-// out, for a side without a map could never be read. FreeBlockMaps releases them all.
-// Nobody may read meanwhile.
-int AllocateBlockMaps();
-void FreeBlockMaps();
 
 // Copies `count` bytes (1 or 2) at `offset` of block `block` of a record's file side into
 // `out`, reading the block from its file on a miss; 1 on success, 0 when there is no cache

@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "tablebase/datacomp_code.h"
+#include "tablebase/tb_lock.h"
 
 namespace {
 
@@ -145,42 +146,42 @@ namespace {
 
 constexpr int WorkBufferCount = 4;
 DatacompWork* WorkBuffers;  // WorkBufferCount of them, or null
-SpinWord WorkLock;
+TbLock WorkLock;
 
 }  // namespace
 
 int AllocateDatacompWork() {
-  LockSpinWord(&WorkLock);
+  LockTb(&WorkLock);
   if (!WorkBuffers) { WorkBuffers = new (std::nothrow) DatacompWork[WorkBufferCount](); }
   int ok = WorkBuffers != nullptr;
-  UnlockSpinWord(&WorkLock);
+  UnlockTb(&WorkLock);
   return ok;
 }
 
 void FreeDatacompWork() {
-  LockSpinWord(&WorkLock);
+  LockTb(&WorkLock);
   delete[] WorkBuffers;
   WorkBuffers = nullptr;
-  UnlockSpinWord(&WorkLock);
+  UnlockTb(&WorkLock);
 }
 
 DatacompWork* TakeDatacompWork() {
   DatacompWork* taken = nullptr;
-  LockSpinWord(&WorkLock);
+  LockTb(&WorkLock);
   for (int i = 0; WorkBuffers && i < WorkBufferCount && !taken; i++)
     if (!WorkBuffers[i].inUse) {
       taken = &WorkBuffers[i];
       taken->inUse = 1;
     }
-  UnlockSpinWord(&WorkLock);
+  UnlockTb(&WorkLock);
   return taken;
 }
 
 void ReturnDatacompWork(DatacompWork* work) {
   if (!work) return;
-  LockSpinWord(&WorkLock);
+  LockTb(&WorkLock);
   work->inUse = 0;
-  UnlockSpinWord(&WorkLock);
+  UnlockTb(&WorkLock);
 }
 
 DatacompWork* NewDatacompWork() {

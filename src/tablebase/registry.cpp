@@ -80,18 +80,18 @@ static void CloseSideFiles(TbFileSide* fileSide) {
 void CloseAllTablebaseFiles() {
   for (TbRecordFiles& record : TbRecords)
     for (TbFileSide& fileSide : record.side) {
-      LockSpinWord(&fileSide.lock);
+      LockTb(&fileSide.lock);
       CloseSideFiles(&fileSide);
-      UnlockSpinWord(&fileSide.lock);
+      UnlockTb(&fileSide.lock);
     }
 }
 
 void CloseIdleTablebaseFiles(const TbFileSide* held) {
   for (TbRecordFiles& record : TbRecords)
     for (TbFileSide& fileSide : record.side) {
-      if (&fileSide == held || !TryLockSpinWord(&fileSide.lock)) continue;
+      if (&fileSide == held || !TryLockTb(&fileSide.lock)) continue;
       CloseSideFiles(&fileSide);
-      UnlockSpinWord(&fileSide.lock);
+      UnlockTb(&fileSide.lock);
     }
 }
 
@@ -109,10 +109,12 @@ int64_t OpenPartFile(TbFileSide* fileSide, int part) {
   return fileSide->openHandles[part] - 1;
 }
 
+// The block cache is empty meanwhile: the exports free it before they release the
+// registrations, and lay it out anew after they register.
 void ReleaseRegistrations() {
   for (TbRecordFiles& record : TbRecords)
     for (TbFileSide& fileSide : record.side) {
-      LockSpinWord(&fileSide.lock);
+      LockTb(&fileSide.lock);
       CloseSideFiles(&fileSide);
       for (char*& path : fileSide.paths) {
         free(path);
@@ -122,9 +124,11 @@ void ReleaseRegistrations() {
         FreeDatacompFile(descriptor);
         descriptor = nullptr;
       }
+      free(fileSide.blockMap);
+      fileSide.blockMap = nullptr;
       fileSide.entrySize = 0;
       fileSide.split = 0;
-      UnlockSpinWord(&fileSide.lock);
+      UnlockTb(&fileSide.lock);
     }
   FreeDatacompWork();
   CompressedFileCount = 0;
@@ -244,8 +248,9 @@ static int RegisterPart(char* name, size_t directoryLength, int record, int tabl
     FreeDatacompFile(descriptor);
     return 0;
   }
+  if (!fileSide->blockMap) fileSide->blockMap = static_cast<TbBlockMap*>(calloc(1, sizeof(TbBlockMap)));
   char* copy = static_cast<char*>(malloc(strlen(name) + 1));
-  if (!copy) {
+  if (!copy || !fileSide->blockMap) {  // a side without a block map could never be read
     free(copy);
     FreeDatacompFile(descriptor);
     return 0;

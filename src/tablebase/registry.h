@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/platform.h"
 #include "tablebase/endgame_table.h"
+#include "tablebase/tb_lock.h"
 
 // The registrations, the cache and the files they name are read by any number of probes at
 // once and rewritten only by registration and exit, which wait until no probe is inside.
@@ -18,6 +18,17 @@ void LeaveTbWriting();
 
 struct DatacompFile;
 
+// The block map of a file side: the cached blocks of that side (block cache), found through
+// 32 buckets by the low five bits of the block number, each with its lock and chain head.
+struct TbBucket {
+  TbLock lock;
+  uint32_t head;  // the chain of cached blocks whose number has these low five bits
+};
+constexpr int TbBucketCount = 32;
+struct TbBlockMap {
+  TbBucket buckets[TbBucketCount];
+};
+
 constexpr int MaxTablebaseParts = 18;  // a split side holds at most 2^31 bytes per part
 
 // One side to move of one record. A symmetric record uses side 0 only.
@@ -25,11 +36,12 @@ struct TbFileSide {
   char* paths[MaxTablebaseParts];               // registered file names (allocated), null when absent
   int64_t openHandles[MaxTablebaseParts];       // platform handle + 1 of an open part; 0 when closed
   DatacompFile* compressed[MaxTablebaseParts];  // descriptor of a compressed part, null for a plain file
+  TbBlockMap* blockMap;                         // the side's cached blocks (block cache), null until registered
   // What the registered files turned out to be: entries of 1 or 2 bytes (0 while nothing is
   // registered), and whether they are parts named "name.0.nbw", "name.1.nbw", ...
   uint8_t entrySize;
   uint8_t split;
-  SpinWord lock;  // guards the handles
+  TbLock lock;  // guards the handles
 };
 
 struct TbRecordFiles {

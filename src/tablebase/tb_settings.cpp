@@ -45,7 +45,7 @@ uint64_t ReadTablebaseSettings(char* path, int pathSize) {
 // registrations and the cache.
 #define EXPORT extern "C" KESTRANE_API
 
-static SpinWord TbInitLock;
+static TbLock TbInitLock;
 static int32_t TbReferenceCount;
 static uint64_t TbCacheBytes;
 
@@ -57,8 +57,7 @@ static int InitTablebases(const char* paths, uint64_t cacheBytes) {
     EnterTbWriting();
     RegisterTablebasePaths(paths);
     TbCacheBytes = AllocateTableCache(cacheBytes);
-    // Too little memory for the cache or the block maps: no tablebases.
-    if (TbCacheBytes < MinTableCacheBytes || !AllocateBlockMaps()) ReleaseRegistrations();
+    if (TbCacheBytes < MinTableCacheBytes) ReleaseRegistrations();  // too little memory: no tablebases
     CloseAllTablebaseFiles();
     LayoutTableCache(TableCacheBlocksOf(TbCacheBytes));
     LeaveTbWriting();
@@ -69,55 +68,54 @@ static int InitTablebases(const char* paths, uint64_t cacheBytes) {
 
 EXPORT void KESTRANE_CDECL TBInit() {
   static char paths[TablebasePathSize];
-  LockSpinWord(&TbInitLock);
+  LockTb(&TbInitLock);
   uint64_t cacheBytes = TbReferenceCount == 0 ? ReadTablebaseSettings(paths, sizeof paths) : 0;
   InitTablebases(paths, cacheBytes);
-  UnlockSpinWord(&TbInitLock);
+  UnlockTb(&TbInitLock);
 }
 
 EXPORT int32_t KESTRANE_CDECL TBInitExtern(const char* paths, int32_t cacheKb) {
-  LockSpinWord(&TbInitLock);
+  LockTb(&TbInitLock);
   int pieces = InitTablebases(paths, CacheBytesOfKilobytes(cacheKb));
-  UnlockSpinWord(&TbInitLock);
+  UnlockTb(&TbInitLock);
   return pieces;
 }
 
 EXPORT void KESTRANE_CDECL TBExit() {
-  LockSpinWord(&TbInitLock);
+  LockTb(&TbInitLock);
   if (TbReferenceCount > 0 && --TbReferenceCount == 0) {
     EnterTbWriting();
     CloseAllTablebaseFiles();
     FreeTableCache();
-    FreeBlockMaps();
     ReleaseRegistrations();
     TbCacheBytes = 0;
     LeaveTbWriting();
   }
-  UnlockSpinWord(&TbInitLock);
+  UnlockTb(&TbInitLock);
 }
 
 EXPORT int32_t KESTRANE_CDECL TBMaxPiece() {
-  LockSpinWord(&TbInitLock);
+  LockTb(&TbInitLock);
   int pieces = TbReferenceCount > 0 ? TbMaxPieces : 0;
-  UnlockSpinWord(&TbInitLock);
+  UnlockTb(&TbInitLock);
   return pieces;
 }
 
 EXPORT int32_t KESTRANE_CDECL TBHasEndgames(uint8_t* present, int32_t count) {
   if (!present) return 0;
-  LockSpinWord(&TbInitLock);
+  LockTb(&TbInitLock);
   for (int record = 0; record < count && record < EndgameRecordCount; ++record) {
     int both = record > 0 && FileSideIsRegistered(record, 0) && FileSideIsRegistered(record, TableSideOf(record, 1));
     present[record] = uint8_t(both);
   }
-  UnlockSpinWord(&TbInitLock);
+  UnlockTb(&TbInitLock);
   return count;
 }
 
 EXPORT void KESTRANE_CDECL TBNewGame() {
-  LockSpinWord(&TbInitLock);
+  LockTb(&TbInitLock);
   if (TbCacheBytes) CloseAllTablebaseFiles();
-  UnlockSpinWord(&TbInitLock);
+  UnlockTb(&TbInitLock);
 }
 
 EXPORT int32_t KESTRANE_CDECL TBGetDecompressTableSize() { return TbDecompressionBytes; }
