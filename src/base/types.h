@@ -28,6 +28,8 @@ inline int PieceSide(int code) { return code >> 3; }
 inline int PieceKind(int code) { return code & 7; }
 inline bool IsSlider(int code) { return (code & 4) != 0; }
 inline bool IsPawnCode(int code) { return code != 0 && (code & 5) == 0; }
+// A code some piece has: 1..15, neither empty nor the unused kinds 0 and 4 of either colour.
+inline bool IsValidPieceCode(int code) { return code > 0 && code < 16 && (code & 7) != 0 && (code & 7) != 4; }
 inline bool IsEnemyPiece(int code, int side) { return code > 0 && PieceSide(code) != side; }
 
 // Squares 1..64, a1 = 1, h1 = 8, a8 = 57; 0 is "no square" and ends square lists.

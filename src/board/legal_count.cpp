@@ -229,35 +229,35 @@ int CountMovesByMaking(Position* pos, PlyState* ps) {
   return count;
 }
 
-uint64_t Perft(Position* pos, PlyState* ps, int depth) {
-  if (depth == 1) return uint64_t(CountLegalMoves(pos, ps));
+// Makes each legal move of the position in turn (pseudo-legal moves of every kind, all
+// promotions), calls visit(move, next ply state) and unmakes it.
+template <typename Visit>
+static void ForEachLegalMove(Position* pos, PlyState* ps, Visit visit) {
   GenerateMoves(pos, ps, GenAll, 1);
-  uint64_t nodes = 0;
   for (MoveEntry* list : {ps->tacticalBase, ps->quietBase}) {
     for (MoveEntry* entry = list; entry->score != MoveListEnd; entry++) {
       ps->move = entry->move;
       PlyState* next = MakeMove(pos, ps);
       if (next == nullptr) continue;
-      nodes += Perft(pos, next, depth - 1);
+      visit(entry->move, next);
       UnmakeMove(pos, ps);
     }
   }
+}
+
+uint64_t Perft(Position* pos, PlyState* ps, int depth) {
+  if (depth == 1) return uint64_t(CountLegalMoves(pos, ps));
+  uint64_t nodes = 0;
+  ForEachLegalMove(pos, ps, [&](Move, PlyState* next) { nodes += Perft(pos, next, depth - 1); });
   return nodes;
 }
 
 int PerftDivide(Position* pos, PlyState* ps, int depth, PerftDivision* out, int capacity) {
-  GenerateMoves(pos, ps, GenAll, 1);
   int count = 0;
-  for (MoveEntry* list : {ps->tacticalBase, ps->quietBase}) {
-    for (MoveEntry* entry = list; entry->score != MoveListEnd; entry++) {
-      ps->move = entry->move;
-      PlyState* next = MakeMove(pos, ps);
-      if (next == nullptr) continue;
-      uint64_t nodes = depth > 1 ? Perft(pos, next, depth - 1) : 1;
-      UnmakeMove(pos, ps);
-      if (count < capacity) out[count] = {entry->move, nodes};
-      count++;
-    }
-  }
+  ForEachLegalMove(pos, ps, [&](Move move, PlyState* next) {
+    const uint64_t nodes = depth > 1 ? Perft(pos, next, depth - 1) : 1;
+    if (count < capacity) out[count] = {move, nodes};
+    count++;
+  });
   return count;
 }

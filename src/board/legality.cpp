@@ -8,8 +8,6 @@
 
 namespace {
 
-bool ValidPieceCode(int code) { return code > 0 && code < 16 && (code & 7) != 0 && (code & 7) != 4; }
-
 // The castling move of `side` on this wing fits: right, king and rook at home, the squares
 // they cross or reach empty.
 bool CastlingFits(Move move, const int8_t* board, uint32_t flags, int side, const CastlingLayout* layout) {
@@ -39,13 +37,14 @@ int IsMovePlausible(Move move, const int8_t board[65], uint32_t flags, const Cas
   const int from = MoveFrom(move), to = MoveTo(move);
   const int mover = MovePiece(move), captured = MoveCaptured(move), promotion = MovePromotion(move);
   if (from < 1 || from > 64 || to < 1 || to > 64) return 0;
-  if (!ValidPieceCode(mover) || board[from] != mover) return 0;
+  if (!IsValidPieceCode(mover) || board[from] != mover) return 0;
   const int side = PieceSide(mover);
   // A Chess960 king may castle onto its rook's square or stay where it is.
   if (move & MoveCastle) return PieceKind(mover) == WKing && CastlingFits(move, board, flags, side, castling);
   if (from == to) return 0;
-  if (captured && (!ValidPieceCode(captured) || PieceKind(captured) == WKing || PieceSide(captured) == side)) return 0;
-  if (promotion && (!IsPawnCode(mover) || !ValidPieceCode(promotion) || PieceKind(promotion) == WKing ||
+  if (captured && (!IsValidPieceCode(captured) || PieceKind(captured) == WKing || PieceSide(captured) == side))
+    return 0;
+  if (promotion && (!IsPawnCode(mover) || !IsValidPieceCode(promotion) || PieceKind(promotion) == WKing ||
                     IsPawnCode(promotion) || PieceSide(promotion) != side))
     return 0;
   if ((move & MoveDoubleStep) && (!IsPawnCode(mover) || captured)) return 0;

@@ -286,8 +286,6 @@ void BuildAttackTables(Position* pos) {
 
 namespace {
 
-bool ValidCode(int code) { return code > 0 && code < 16 && (code & 7) != 0 && (code & 7) != 4; }
-
 bool ListsAreOk(const Position* pos) {
   int seen[65] = {};
   for (int side = 0; side < 2; side++) {
@@ -298,7 +296,7 @@ bool ListsAreOk(const Position* pos) {
       if (sq == CapturedMark && index > 0) continue;
       if (sq < 1 || sq > 64 || seen[sq]) return false;
       int code = pos->board[sq];
-      if (!ValidCode(code) || PieceSide(code) != side || pos->entryOf[sq] != index) return false;
+      if (!IsValidPieceCode(code) || PieceSide(code) != side || pos->entryOf[sq] != index) return false;
       if ((index == 0) != (PieceKind(code) == WKing)) return false;
       seen[sq] = 1;
     }
@@ -308,7 +306,7 @@ bool ListsAreOk(const Position* pos) {
   for (int sq = 1; sq <= 64; sq++) {
     int code = pos->board[sq];
     if (code == 0) continue;
-    if (!ValidCode(code) || !seen[sq]) return false;
+    if (!IsValidPieceCode(code) || !seen[sq]) return false;
     count[code]++;
   }
   if (pos->board[0] != -1) return false;
@@ -317,7 +315,7 @@ bool ListsAreOk(const Position* pos) {
 
   // Slots: every live piece of a slot code listed once, entries of captured pieces allowed.
   for (int code = 0; code < 16; code++) {
-    bool slotCode = ValidCode(code) && PieceKind(code) != WKing && !IsPawnCode(code);
+    bool slotCode = IsValidPieceCode(code) && PieceKind(code) != WKing && !IsPawnCode(code);
     const PieceSlots* slots = &pos->slots[code];
     if (!slotCode) {
       if (slots->count != 0) return false;
