@@ -117,6 +117,7 @@ struct Position {
   int32_t history[2][HistorySize];
   Move killers[MaxPly + 2][4];  // killer 1, killer 2, hit count 1, hit count 2
   uint64_t nodeCount;
+  uint32_t freshStores;  // a helper's stores into fresh table slots, not yet reported
   SearchScalars search;
   EvalTables* evalTables;  // the context's evaluation tables; null: the default set
 };

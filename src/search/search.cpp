@@ -188,7 +188,7 @@ void SearchSplitMoves(Position* pos, PlyState* node, SplitPoint* sp) {
 }
 
 // The node's result into the transposition table, with its bound, threat and singular marks.
-static void StoreResult(const PlyState* node, const NodeFrame* f) {
+static void StoreResult(Position* pos, const PlyState* node, const NodeFrame* f) {
   const TransEntry& e = f->entry;
   const int score = f->bestScore;
   uint32_t flagByte = 0;
@@ -206,7 +206,8 @@ static void StoreResult(const PlyState* node, const NodeFrame* f) {
   }
   if (node->flags & ThreatFlag) flagByte |= FlagThreat;
   const uint32_t move2 = f->multiCutSecond | (node->flags & SingularFlag ? TransSingularBit : 0);
-  StoreTransEntry(node->side, node->key1, node->key2, f->bestMove, move2, stored, f->depth, flagByte);
+  StoreTransEntry(node->side, node->key1, node->key2, f->bestMove, move2, stored, f->depth, flagByte,
+                  pos->search.threadIndex != 0 ? &pos->freshStores : nullptr);
 }
 
 // A quiet best move that raised alpha feeds the killers and the history.
@@ -359,7 +360,7 @@ int Search(Position* pos, PlyState* node, int alpha, int beta, int depth, int al
       if (first == FirstMoveSearched) SearchRemainingMoves(pos, node, &f);
       if (SearchStopped(pos)) return 0;
     }
-    if (!cutByEntry) StoreResult(node, &f);
+    if (!cutByEntry) StoreResult(pos, node, &f);
     UpdateKillersAndHistory(pos, node, &f);
     if (!SingularTestApplies(pos, node, &f)) break;
     f.singularTest = false;

@@ -14,7 +14,12 @@ uint32_t TransSize = BuiltinEntries;
 uint32_t TransGeneration = 2;
 uint32_t GenerationSignature[32];
 uint32_t CurrentEvalSignature;
-std::atomic<uint32_t> HashfullCount{0};
+static struct alignas(64) {
+  std::atomic<uint32_t> main{0};
+  std::atomic<uint32_t> helpers{0};
+} FreshStoreCounts;
+std::atomic<uint32_t>& HashfullCount = FreshStoreCounts.main;
+std::atomic<uint32_t>& HelperHashfullCount = FreshStoreCounts.helpers;
 
 static bool TablesOwned;  // the four arrays came from the heap
 static int TransKb = 4;
@@ -29,7 +34,9 @@ void MapGenerationSignatures(uint32_t signature) {
 }
 
 int HashfullPermill() {
-  uint64_t permill = uint64_t(HashfullCount.load(std::memory_order_relaxed)) * 500 / TransSize;
+  const uint64_t stores =
+      uint64_t(HashfullCount.load(std::memory_order_relaxed)) + HelperHashfullCount.load(std::memory_order_relaxed);
+  const uint64_t permill = stores * 500 / TransSize;
   return permill > 1000 ? 1000 : int(permill);
 }
 
@@ -40,7 +47,7 @@ static uint32_t ClampDepth(int depth) {
 }
 
 void StoreTransEntry(int side, uint32_t key1, uint32_t key2, Move move, uint32_t move2, int score, int depth,
-                     uint32_t flagByte) {
+                     uint32_t flagByte, uint32_t* helperCount) {
   KESTRANE_ASSERT(side == 0 || side == 1);
   KESTRANE_ASSERT(score >= -MateScore && score <= MateScore);
   KESTRANE_ASSERT((move & ~MoveWordMask) == 0 && (move2 & ~(TransMove2Mask | TransSingularBit)) == 0);
@@ -64,8 +71,10 @@ void StoreTransEntry(int side, uint32_t key1, uint32_t key2, Move move, uint32_t
     return;
   }
   if (EntryKey(old) != key2) StoreTransSlot(b, old);
-  if (oldGeneration != TransGeneration || EntryDepth(old) <= 0)
-    HashfullCount.store(HashfullCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  if (oldGeneration != TransGeneration || EntryDepth(old) <= 0) {
+    if (helperCount) ++*helperCount;
+    else HashfullCount.store(HashfullCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  }
   WriteTransEntry(a, key2, move, move2, PackTransData(score, d, flagByte | TransGeneration));
 }
 

@@ -47,9 +47,13 @@ extern uint32_t TransSize;
 extern uint32_t TransGeneration;
 extern uint32_t GenerationSignature[32];
 extern uint32_t CurrentEvalSignature;
-// Stores of this search that filled a table-A slot of another generation or depth <= 0,
-// counted by every search thread (an increment lost between two threads does not matter).
-extern std::atomic<uint32_t> HashfullCount;
+// Stores of this search that filled a table-A slot of another generation or depth <= 0: the
+// main thread's in HashfullCount, the helpers' in HelperHashfullCount. A helper counts in its
+// own position and adds its count at each report, and the two counts have a cache line to
+// themselves: the main thread writes its count at nearly every node, and a variable beside it
+// would be fetched again by every other processor after each write.
+extern std::atomic<uint32_t>& HashfullCount;
+extern std::atomic<uint32_t>& HelperHashfullCount;
 
 inline TransEntry* TransSlotA(int side, uint32_t key1) { return &TransTableA[side][key1 % TransSize]; }
 inline TransEntry* TransSlotB(int side, uint32_t key1) { return &TransTableB[side][key1 % TransSize]; }
@@ -126,14 +130,15 @@ inline int ScoreFromTrans(int stored, int ply) {
 // generations 0, 1 and the current one to the evaluation signature of this search.
 void AdvanceTransGeneration();
 void MapGenerationSignatures(uint32_t signature);
-// Hashfull in permill: HashfullCount * 500 / TransSize, at most 1000.
+// Hashfull in permill: (HashfullCount + HelperHashfullCount) * 500 / TransSize, at most 1000.
 int HashfullPermill();
 
 // Store by the main search with the two-table replacement. flagByte holds the bound bits
 // and the threat bit; the generation is added here. Score is stored as given (the caller
-// applies the mate adjustment or the bound clamps).
+// applies the mate adjustment or the bound clamps). A store into a fresh slot is counted in
+// *helperCount, a helper's own count, or in HashfullCount when that is null.
 void StoreTransEntry(int side, uint32_t key1, uint32_t key2, Move move, uint32_t move2, int score, int depth,
-                     uint32_t flagByte);
+                     uint32_t flagByte, uint32_t* helperCount = nullptr);
 // Store by the quiescence search: table A only, unless its entry has depth > 0 and is of the
 // current generation or generation 1.
 void StoreQuiesceEntry(int side, uint32_t key1, uint32_t key2, Move move, int score, int depth, uint32_t flagByte);

@@ -21,6 +21,7 @@
 #include "search/search_commands.h"
 #include "board/make_move.h"
 #include "search/search.h"
+#include "search/trans_table.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ TEST_F(SearchThreads, HelpersSearchAndTheirCountsAreSummed) {
   const std::string best = Go(std::string("position fen ") + KiwipeteFen, "depth 7");
   EXPECT_EQ(best.size(), 4u);
   EXPECT_GT(SearchNodeCount(EnginePosition), EnginePosition->nodeCount);
+  EXPECT_GT(HelperHashfullCount.load(), 0u) << "the helpers' stores into fresh slots reach hashfull";
   // A node limit counts the helpers' nodes too.
   Go("position startpos", "nodes 30000");
   EXPECT_GE(SearchNodeCount(EnginePosition), 30000u);

@@ -13,6 +13,7 @@ class TransTableTest : public ::testing::Test {
     TransGeneration = 5;
     MapGenerationSignatures(77);
     HashfullCount = 0;
+    HelperHashfullCount = 0;  // a search with helpers earlier in the run leaves its count
   }
   void TearDown() override { FreeHashTables(); }
 
@@ -202,6 +203,18 @@ TEST_F(TransTableTest, HashfullIsPermillOfOneArray) {
   EXPECT_EQ(HashfullPermill(), 250);
   HashfullCount = TransSize * 3;
   EXPECT_EQ(HashfullPermill(), 1000);
+}
+
+// A helper thread counts its stores into fresh slots on its own and leaves the main thread's
+// count alone; what the helpers report counts towards hashfull.
+TEST_F(TransTableTest, AHelpersFreshStoresAreCountedApart) {
+  uint32_t helperCount = 0;
+  StoreTransEntry(White, 555, 1001, 11, 0, 10, 4, 0, &helperCount);
+  EXPECT_EQ(helperCount, 1u);
+  EXPECT_EQ(HashfullCount, 0u);
+  HashfullCount = TransSize / 4;
+  HelperHashfullCount = TransSize / 4;
+  EXPECT_EQ(HashfullPermill(), 250);
 }
 
 }  // namespace

@@ -100,6 +100,7 @@ static PlyState* SetUpSearch(Position* pos, const SearchRequest& request) {
   pos->search.tablebaseHits = 0;
   TablebaseTime = 0;
   HashfullCount.store(0, std::memory_order_relaxed);
+  HelperHashfullCount.store(0, std::memory_order_relaxed);
   pos->search.nextPollPoint = std::min<uint64_t>(PollInterval, 1000);
   NoTroubleFlag = 1;
   TablebaseDepthCut = TablebaseDepthCutStart;

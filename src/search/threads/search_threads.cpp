@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "search/search_control.h"
 #include "search/search_reports.h"
+#include "search/trans_table.h"
 #include "search/threads/split_points.h"
 
 // Nodes between a helper's reports of its counts (and its looks at the end of the search).
@@ -42,6 +43,8 @@ static void PublishCounts(SearchThread* t) {
   const SearchCounts counts = JoinedCounts(t->worker);
   t->nodes.store(counts.nodes, std::memory_order_relaxed);
   t->tablebaseHits.store(counts.tablebaseHits, std::memory_order_relaxed);
+  if (const uint32_t stores = TakeFreshStores(t->worker))
+    HelperHashfullCount.fetch_add(stores, std::memory_order_relaxed);
 }
 
 static void HelperMain(void* argument) {

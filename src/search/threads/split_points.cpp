@@ -59,6 +59,7 @@ void SetSplitWorkers(SplitWorker* const* workers, int count) {
     for (Position* p : w->pool) {
       if (!p) continue;
       p->nodeCount = 0;
+      p->freshStores = 0;
       p->search.tablebaseHits = 0;
       memset(p->history, 0, sizeof p->history);
     }
@@ -85,6 +86,16 @@ SearchCounts JoinedCounts(const SplitWorker* w) {
     counts.tablebaseHits += p->search.tablebaseHits;
   }
   return counts;
+}
+
+uint32_t TakeFreshStores(SplitWorker* w) {
+  uint32_t stores = 0;
+  for (Position* p : w->pool) {
+    if (!p) continue;
+    stores += p->freshStores;
+    p->freshStores = 0;
+  }
+  return stores;
 }
 
 bool SplitWorkerIdle() { return IdleCount.load(std::memory_order_relaxed) > 0; }

@@ -66,6 +66,8 @@ struct SearchCounts {
 };
 // Counts of a worker's copies, to be summed into the search's counts.
 SearchCounts JoinedCounts(const SplitWorker* worker);
+// The stores into fresh table slots its copies counted since the last call, which clears them.
+uint32_t TakeFreshStores(SplitWorker* worker);
 
 // True when some thread waits for work, so a split would be taken up.
 bool SplitWorkerIdle();
