@@ -125,7 +125,6 @@ struct Position {
 // Piece lists, slots and counts derived from the board (the attack tables: board/make_move).
 void BuildPieceLists(Position* pos);
 
-// A copy of a search position at a node for another search context.
 // A copy of a search position at a node, for another search context to go on from: the board,
 // lists, attack tables, key history and the ply states from the root to `ply`, saved as bytes
 // (NodeCopySize(ply) of them) and restored with every pointer moved from `origin` (the saved
