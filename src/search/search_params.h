@@ -77,7 +77,7 @@ constexpr int LineWindow = 50;
 constexpr int NewLineWindow = 100;
 
 // Nodes with fewer plies to go are searched by one thread.
-constexpr int SplitMinDepth = 3;
+constexpr int SplitMinDepth = 2;
 
 // The easy move: from EasyMoveMinDepth on and after EasyMoveMinMs, a first move that took at
 // least this share (percent) of the nodes halves the target time; a recapture needs
