@@ -301,6 +301,13 @@ def play_game(white, black, opening, tc, log, ponderer=None, start_fen=None, che
             pondering = (engine, words[3])
 
 
+def absolute_command(command):
+    """A path, or a command with arguments ("wine build-win64/kestrane.exe"), with its files
+    made absolute: engines run from their own directory, so a relative path would miss."""
+    words = [command] if os.path.exists(command) else shlex.split(command)
+    return " ".join(shlex.quote(os.path.abspath(w) if os.path.exists(w) else w) for w in words)
+
+
 def elo(score, games):
     """Elo difference and its 95% margin from a score fraction."""
     p = min(max(score / games, 1e-3), 1 - 1e-3)
@@ -363,11 +370,8 @@ def main():
         options.append(("UCI_Chess960", "true"))
     options += [tuple(option.split("=", 1)) for option in args.engine_option]
     hash_cycle = [int(h) for h in args.hash_cycle.split(",")] if args.hash_cycle else []
-    # A path, or a command with arguments ("wine build-win64/kestrane.exe"): its files made absolute.
-    engine = [args.engine] if os.path.exists(args.engine) else shlex.split(args.engine)
-    engine = " ".join(shlex.quote(os.path.abspath(w) if os.path.exists(w) else w) for w in engine)
-    ours = Engine(engine, "kestrane", options)
-    theirs = Engine(args.opponent, os.path.basename(shlex.split(args.opponent)[0]),
+    ours = Engine(absolute_command(args.engine), "kestrane", options)
+    theirs = Engine(absolute_command(args.opponent), os.path.basename(shlex.split(args.opponent)[0]),
                     [("Hash", args.hash), ("Ponder", "false")] +
                     ([("UCI_Chess960", "true")] if args.chess960 else []) +
                     [tuple(option.split("=", 1)) for option in args.opponent_option])
