@@ -15,6 +15,7 @@
 #include "search/learning/learning_file.h"
 #include "search/learning/learning_temp_dir.h"
 #include "search/learning/learning_record.h"
+#include "search/time_control.h"
 #include "search/trans_table.h"
 
 // The start position with seven pawns of each side one step forward: 28 squares differ.
@@ -182,6 +183,17 @@ TEST_F(LearningLoad, RootMayHaveUpToTenPiecesMoreThanTheRecord) {
   memset(tables_[0].data(), 0, Size * sizeof(TransEntry));
   Load();
   EXPECT_FALSE(Entry(ten, &e));
+}
+
+// The reading stops once the search clock passes its deadline, before the next block of
+// records: a deadline already passed reads nothing, and no deadline reads the whole file.
+TEST_F(LearningLoad, ReadingStopsOnceTheDeadlinePasses) {
+  LearningRecord r = Record(StartFen, "e2e4", "e7e5");
+  Write({r});
+  StartSearchClock();
+  EXPECT_EQ(LoadLearningFrom(Path(), pos_.get(), root_, -1), 0);
+  EXPECT_TRUE(TableIsEmpty());
+  EXPECT_EQ(LoadLearningFrom(Path(), pos_.get(), root_, INT32_MAX), 1);
 }
 
 // Damaged records of the root position: none may reach the table.
