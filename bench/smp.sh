@@ -29,16 +29,20 @@ counts="1 2"
 n=4
 while [ "$n" -le "$cpus" ]; do counts="$counts $n"; n=$((n * 2)); done
 
-declare -A time_of nps_of
-for threads in $counts; do
-  total_ms=0 total_nodes=0
-  for _ in $(seq "$runs"); do
+# The thread counts take turns within each run, so that a slow spell of the machine falls on
+# all of them rather than on one.
+declare -A time_of nps_of nodes_of
+for threads in $counts; do time_of[$threads]=0 nodes_of[$threads]=0; done
+for _ in $(seq "$runs"); do
+  for threads in $counts; do
     line=$("$kestrane" bench "$depth" --threads "$threads" | tail -n 1)  # Nodes: N  Time: MS  NPS: R
-    total_nodes=$((total_nodes + $(echo "$line" | awk '{print $2}')))
-    total_ms=$((total_ms + $(echo "$line" | awk '{print $4}')))
+    nodes_of[$threads]=$((nodes_of[$threads] + $(echo "$line" | awk '{print $2}')))
+    time_of[$threads]=$((time_of[$threads] + $(echo "$line" | awk '{print $4}')))
   done
-  time_of[$threads]=$total_ms
-  nps_of[$threads]=$((total_ms > 0 ? total_nodes * 1000 / total_ms : 0))
+done
+for threads in $counts; do
+  total_ms=${time_of[$threads]}
+  nps_of[$threads]=$((total_ms > 0 ? nodes_of[$threads] * 1000 / total_ms : 0))
   printf 'threads %3d: depth %d in %7d ms over %d runs, %9d nodes/s\n' "$threads" "$depth" "$total_ms" "$runs" \
     "${nps_of[$threads]}"
 done
