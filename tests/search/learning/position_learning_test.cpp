@@ -1,6 +1,7 @@
 #include "search/learning/position_learning.h"
 #include <gtest/gtest.h>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -159,13 +160,12 @@ TEST_F(LearningSearch, FullLearningFileFitsAShortClock) {
   long long whole = MsSince(start);
   // The best of three moves: a stall of the machine during one move must not fail the test,
   // while a reading that ignores its deadline is slow every time.
-  long long used = 0;
-  for (int attempt = 0; attempt < 3 && (attempt == 0 || used >= 100); attempt++) {
+  long long used = LLONG_MAX;
+  for (int attempt = 0; attempt < 3 && used >= 100; attempt++) {
     Run("position startpos moves e2e4");
     start = std::chrono::steady_clock::now();
     Run("go wtime 100 btime 100");
-    long long took = MsSince(start);
-    used = attempt == 0 ? took : std::min(used, took);
+    used = std::min(used, MsSince(start));
   }
   EXPECT_LT(used, 100) << "ms used of a 100 ms clock";
   printf("250000 learning records: %lld ms to read them all, %lld ms for a move with 100 ms on the clock\n", whole,
